@@ -18,6 +18,7 @@
 #include "model/nextIdleTurn.h"
 #include "model/processEnd.h"
 #include "model/stringConversion.h"
+#include "model/urlContactInfo.h"
 #include "network/fileServer.h"
 #include "network/localServer.h"
 
@@ -239,6 +240,12 @@ bool Manager::ProcessEvent(wxEvent& event) {
     m_postedCost = std::max(Clock::duration::zero(), m_postedCost - expected);
     return true;
   }
+  // The same for an acceptance that waited while the user closed the room's tab: the server has
+  // been told the user left.
+  if (session != 0 && AcceptsRoomLeft(static_cast<ManagerEvent&>(event))) {
+    m_postedCost = std::max(Clock::duration::zero(), m_postedCost - expected);
+    return true;
+  }
   const Clock::time_point start = Clock::now();
   const bool handled = wxEvtHandler::ProcessEvent(event);
   const Clock::duration took = Clock::now() - start;
@@ -249,6 +256,25 @@ bool Manager::ProcessEvent(wxEvent& event) {
   const Clock::duration sample = std::min<Clock::duration>(took, 2 * kInboxSlice);
   m_handlingCost[event.GetEventType()] = expected + (sample - expected) / 4;
   return handled;
+}
+
+bool Manager::AcceptsRoomLeft(const ManagerEvent& event) const {
+  if (event.GetInt() != GUI_SUBSCRIBE_CHATROOM_OK) return false;
+  std::string room;
+  if (event.GetEventType() == wxEVT_RECEIVE_SUBSCRIBE_CHATROOM_ACK) {
+    const wxArrayString& strings = ManagerEvent::StringsOf(event);
+    if (strings.empty()) return false;
+    room = wx2std(strings[0]);
+  } else if (event.GetEventType() == wxEVT_RECEIVE_CREATE_VIRTUAL_CHATROOM_ACK) {
+    const URLContactInfo* contact = ManagerEvent::RoomContactOf(event);
+    if (!contact) return false;
+    room = contact->GetURL();
+  } else {
+    return false;
+  }
+  if (HasSubscribedTo(room)) return false;
+  TRACE_INFO("acceptance of %s, left since: dropped", room.c_str());
+  return true;
 }
 
 void Manager::PostKept(wxEventType type, int code, wxObject* record) {

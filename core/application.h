@@ -345,6 +345,8 @@ class Manager : public wxEvtHandler {
 
   // Their handling, on the GUI thread.
   bool IsCurrentLink(uint64_t generation) const;
+  // An acceptance of a room, posted to the windows, that the user has left since.
+  bool AcceptsRoomLeft(const ManagerEvent& event) const;
   void HandleConnectionAck(uint64_t generation, bool ok);
   void HandleServerRequest(uint64_t generation, S2C_Request_t& request);
   void HandleExtensionRequest(E2C_Request_t& request);
@@ -429,6 +431,12 @@ class Manager : public wxEvtHandler {
   std::vector<std::string> m_subscribedRooms;
   // Subscriptions sent and not answered yet.
   std::set<std::string> m_subscribing;
+  // Rooms the user left while their subscription was on its way: the server's answer, and the
+  // members and history it sends with it, open nothing. Until the user asks for the room again,
+  // someone speaks in it, or the session ends.
+  std::set<std::string> m_leftWhileAsking;
+  // What the server sends of a room the user left while asking for it, dropped; true if so.
+  bool LeftWhileAsking(const std::string& room, const char* what) const;
   std::vector<std::string> m_openedRooms;
   std::map<std::string, std::string> m_privateRoomTexts;
   int m_privateRoomCounter = 0;

@@ -263,6 +263,7 @@ void Manager::Disconnect(bool closing, bool notifyServer) {
   m_roomMembers.clear();
   m_subscribedRooms.clear();
   m_subscribing.clear();
+  m_leftWhileAsking.clear();
   config->GetContactInfo()->ClearSubscriptions();
   for (auto& entry : m_contacts) entry.second->ClearSubscriptions();
   ForgetUnseenStrangers(gone);

@@ -90,13 +90,31 @@ void Manager::SubscribeChatRoom(const std::string& room) {
     TRACE_END_RESULT("(skip)");
     return;
   }
-  if (client->SendSubscribeChatRoom(m_authKey, room)) m_subscribing.insert(room);
+  if (client->SendSubscribeChatRoom(m_authKey, room)) {
+    m_subscribing.insert(room);
+    // Asked for again: its answer is the user's wish once more.
+    m_leftWhileAsking.erase(room);
+  }
   TRACE_END();
+}
+
+bool Manager::LeftWhileAsking(const std::string& room, const char* what) const {
+  if (!m_leftWhileAsking.count(room)) return false;
+  TRACE_INFO("%s of %s, left since it was asked for: dropped", what, room.c_str());
+  return true;
 }
 
 void Manager::SubscribeChatRoomAck(const std::string& site, long answer) {
   MANAGER_GUI_THREAD_ONLY();
   TRACE_START_ARGS("%s, %ld", site.c_str(), answer);
+  // The user closed the room's tab before the server answered, and the server has been told so
+  // since: whatever the answer, there is nothing to open, nor to tell.
+  if (LeftWhileAsking(site, "answer")) {
+    std::string other = IsPrivateChatRoom(site);
+    if (!other.empty()) m_virtualRoomRequests.erase(other);
+    TRACE_END_RESULT("(left)");
+    return;
+  }
   m_subscribing.erase(site);
   if (HasSubscribedTo(site)) {
     TRACE_END_RESULT("(skip)");
@@ -131,7 +149,7 @@ void Manager::UnsubscribeChatRoom(const std::string& room) {
   MANAGER_GUI_THREAD_ONLY();
   TRACE_START_ARGS("%s", room.c_str());
   EraseFirst(m_subscribedRooms, room);
-  m_subscribing.erase(room);
+  if (m_subscribing.erase(room)) m_leftWhileAsking.insert(room);
   ClientSideRequest* client = Client();
   if (m_connected && client) client->SendUnsubscribeChatRoom(m_authKey, room);
   std::string other = IsPrivateChatRoom(room);
@@ -261,7 +279,10 @@ void Manager::UpdateChatRoomContact(int code, const S2C_UpdateContactAll_t& upda
     if (statusValid) record->SetStatus(static_cast<t_status>(*update.status));
     PostOwned(wxEVT_RECEIVE_UPDATE_CHATROOM_CONTACT, code, new URLContactInfo("none", 0, *record, false, false, false));
   } else if (update.site && site != "none") {
-    UpdateRoomMember(code, site, record, update, statusValid);
+    // The members of a one-to-one room the user left while asking would open it again; those of
+    // a site's room still count on the site's page.
+    if (IsPrivateChatRoom(site).empty() || !LeftWhileAsking(site, "member"))
+      UpdateRoomMember(code, site, record, update, statusValid);
   } else {
     UpdateListedContact(code, record, update, statusValid, profileChanged);
   }
@@ -359,6 +380,10 @@ void Manager::ReceiveMessage(const std::string& site, const std::string& login, 
   MANAGER_GUI_THREAD_ONLY();
   // One line per message: a burst brings thousands.
   TRACE_STARTEND_ARGS("%s, %s", site.c_str(), login.c_str());
+  // A room's history comes with the user's entering it: none for a room left meanwhile. Someone
+  // speaking in it now is news, as in any room the user is not in.
+  if (history && LeftWhileAsking(site, "history")) return;
+  if (!history && login != GetLogin()) m_leftWhileAsking.erase(site);
   std::string nickname = GetContactInfo(login)->GetNickname();
   // The first word in a one-to-one room the other user opened opens it here too.
   if (HasPrivatePrefix(site) && !HasSubscribedTo(site) && login != GetLogin() && !IsPrivateChatRoom(site).empty())
@@ -513,6 +538,7 @@ std::string Manager::CreateVirtualChatRoom(const std::string& login, bool* exist
     return "";
   }
   m_subscribing.insert(name);
+  m_leftWhileAsking.erase(name);
   m_virtualRoomRequests[login] = true;
   TRACE_END();
   return name;

@@ -6,12 +6,14 @@
 
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/contacts/contactsHost.h"
 #include "gui/nicknameHost.h"
@@ -151,6 +153,9 @@ class MainFrame : public wxFrame,
   MyTaskBar* GetTaskBar() const { return m_taskBar; }
   // Looks for the tray once a second while the window is reduced to it (mainFrameClose.cpp).
   const wxTimer& GetTrayWatch() const { return m_trayWatch; }
+  // Un-iconised by the program (the tray's commands), as by the desktop: once the window is
+  // back from a reduce, what was on screen with it comes back too (mainFrameClose.cpp).
+  void Iconize(bool iconize = true) override;
 
   // What the chat-room pages, the contacts views and the profile windows ask of the main
   // window (mainFrameRooms.cpp, mainFrameContacts.cpp, mainFrameSites.cpp).
@@ -261,6 +266,16 @@ class MainFrame : public wxFrame,
   // Closing (mainFrameClose.cpp): the remembered or asked choice, and the two ways out.
   int AskCloseChoice();
   void ReduceToTray();
+  // The windows the reduce took off the screen come back, once the main window is back on it
+  // and not iconised; the comments windows among them with what is typed in them.
+  void ShowReducedWindows();
+  void OnIconize(wxIconizeEvent& event);
+  // Kinds of window brought back after a reduce: those the user opened; not a tip or a pop-up.
+  bool ComesBackAfterReduce(const wxWindow* window) const;
+  std::vector<wxWeakRef<wxWindow>> m_reducedWindows;
+  bool m_reduced = false;
+  // The tool bar offers the chat rooms while rooms are open and their window is hidden.
+  void OfferChatRoomsButton();
   // While reduced to the tray, the tray is looked for once a second: when it goes away (the
   // panel ends or restarts), the window comes back iconised, as where no tray was found.
   enum { kTrayWatchId = wxID_HIGHEST + 105 };

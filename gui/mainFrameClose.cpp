@@ -3,6 +3,7 @@
 // commands, the end of the session) always exits. Without a tray on the desktop, reducing
 // iconises the main window, since a hidden window could never be brought back; a tray that goes
 // away while the program is reduced to it (the panel ends) brings the window back the same way.
+// Brought back from the tray or from its icon, the program shows again what it had on screen.
 //
 // A close is never carried out under a dialog's loop: the dialog's caller still holds it. While
 // a question is on screen a close that may be refused is refused (the question comes first);
@@ -22,13 +23,20 @@
 #include <vector>
 
 #include "core/application.h"
+#include "gui/aboutFrame.h"
 #include "gui/appStartup.h"
+#include "gui/contacts/contactsShortFrame.h"
 #include "gui/rooms/chatRoomsNotebook.h"
 #include "gui/loginDialog.h"
 #include "gui/mainFrame.h"
 #include "gui/rooms/commentsFrame.h"
 #include "gui/myTaskBar.h"
+#include "gui/preferencesFrame.h"
+#include "gui/profiles/contactInfoFrame.h"
 #include "gui/reduceDialog.h"
+#include "gui/rooms/filesFrame.h"
+#include "gui/sites/webSitesShortFrame.h"
+#include "gui/toolBar.h"
 #include "model/config.h"
 #include "model/log.h"
 #include "model/processEnd.h"
@@ -130,11 +138,58 @@ void MainFrame::ReduceToTray() {
   const bool tray = wxTaskBarIcon::IsAvailable();
   if (tray) Hide();
   // The docked windows, the chat rooms, the transfers and the profiles and comments opened
-  // from here all go down with it.
-  for (wxWindow* child : GetChildren())
-    if (child->IsTopLevel() && child->IsShown()) child->Show(false);
+  // from here all go down with it, and come back with it; the comments windows keep what is
+  // typed in them meanwhile. A tip or a pop-up that was up only goes.
+  CommentsFrame::ReduceAll();
+  for (wxWindow* child : GetChildren()) {
+    if (!child->IsTopLevel() || !child->IsShown()) continue;
+    if (ComesBackAfterReduce(child)) m_reducedWindows.emplace_back(child);
+    child->Show(false);
+  }
+  m_reduced = true;
+  // Without a window manager the main window stays where it is: the rooms are one click away.
+  OfferChatRoomsButton();
   if (!tray) Iconize(true);
   else m_trayWatch.Start(1000);
+}
+
+bool MainFrame::ComesBackAfterReduce(const wxWindow* window) const {
+  const wxWindow* const own[] = {m_chatRooms, m_files, m_sitesManager, m_contactsManager, m_preferences, m_about};
+  for (const wxWindow* kept : own)
+    if (window == kept) return true;
+  return dynamic_cast<const ContactInfoFrame*>(window) != nullptr;
+}
+
+void MainFrame::Iconize(bool iconize) {
+  wxFrame::Iconize(iconize);
+  if (!iconize) ShowReducedWindows();
+}
+
+void MainFrame::OnIconize(wxIconizeEvent& event) {
+  event.Skip();
+  if (event.GetEventObject() == this && !event.IsIconized()) ShowReducedWindows();
+}
+
+void MainFrame::ShowReducedWindows() {
+  // Still in the tray, or back iconised because the tray went away: not yet.
+  if (!m_reduced || !IsShown()) return;
+  TRACE_START_ARGS("%d", int(m_reducedWindows.size()));
+  m_reduced = false;
+  std::vector<wxWeakRef<wxWindow>> windows;
+  windows.swap(m_reducedWindows);
+  MoveMiniFrames();
+  for (const wxWeakRef<wxWindow>& window : windows)
+    if (window && !window->IsBeingDeleted()) window->Show(true);
+  CommentsFrame::BringBackAll();
+  OfferChatRoomsButton();
+  // The window the user brought back stays in front of them.
+  Raise();
+  TRACE_END();
+}
+
+void MainFrame::OfferChatRoomsButton() {
+  if (m_toolBar && m_chatRooms)
+    m_toolBar->ShowChatRoomsButton(m_chatRooms->GetNbrChatRooms() > 0 && !m_chatRooms->IsShown());
 }
 
 void MainFrame::OnTrayWatch(wxTimerEvent&) {

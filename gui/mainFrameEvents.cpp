@@ -53,6 +53,7 @@ void MainFrame::BindEvents() {
   Bind(wxEVT_SIZE, &MainFrame::OnSize, this);
   Bind(wxEVT_MOVE, &MainFrame::OnMove, this);
   Bind(wxEVT_ACTIVATE, &MainFrame::OnActivate, this);
+  Bind(wxEVT_ICONIZE, &MainFrame::OnIconize, this);
   Bind(wxEVT_TIMER, &MainFrame::OnIdleTimer, this, kIdleTimerId);
   Bind(wxEVT_TIMER, &MainFrame::OnConnectTimer, this, kConnectTimerId);
   m_progressTimer.SetOwner(this, kProgressTimerId);

@@ -174,7 +174,7 @@ void CommentsFrame::Refill(const std::string& idComments, float meanGrade, const
                            int userGrade) {
   // What the user is writing in a shown window stays, and what a hidden one keeps unsent; a
   // hidden one with nothing unsent shows the stored values.
-  const bool keep = IsShown() || HasUnsent();
+  const bool keep = OnScreen() || HasUnsent();
   m_idComments = idComments;
   m_meanGrade->SetLabel(MeanGradeText(meanGrade));
   m_userComment = userComment;
@@ -222,15 +222,15 @@ void CommentsFrame::UpdateComment(const std::string& url, int nbrComments, float
 void CommentsFrame::SiteClosed(const std::string& url) {
   CommentsFrame* frame = Find(url);
   if (!frame) return;
-  TRACE_STARTEND_ARGS("%s, %s", url.c_str(), frame->IsShown() ? "shown" : "hidden");
+  TRACE_STARTEND_ARGS("%s, %s", url.c_str(), frame->OnScreen() ? "shown" : "hidden");
   frame->m_roomOpen = false;
-  if (!frame->IsShown() && !frame->Reachable()) frame->Retire();
+  if (!frame->OnScreen() && !frame->Reachable()) frame->Retire();
 }
 
 void CommentsFrame::RoomTabClosed(const std::string& url) {
   // The tab is still counted while it closes: asking whether it is open would keep the window.
   CommentsFrame* frame = Find(url);
-  if (frame && !frame->IsShown() && !frame->m_roomOpen) frame->Retire();
+  if (frame && !frame->OnScreen() && !frame->m_roomOpen) frame->Retire();
 }
 
 void CommentsFrame::AllSitesClosed() {
@@ -248,6 +248,21 @@ void CommentsFrame::Retire() {
   wxTheApp->ScheduleForDestruction(this);
 }
 
+void CommentsFrame::ReduceAll() {
+  for (CommentsFrame* frame : sm_frames) {
+    if (!frame->IsShown()) continue;
+    frame->m_reduced = true;
+    frame->Show(false);
+  }
+}
+
+void CommentsFrame::BringBackAll() {
+  // Showing takes no window out of the registry; a copy all the same.
+  std::vector<CommentsFrame*> frames = sm_frames;
+  for (CommentsFrame* frame : frames)
+    if (frame->m_reduced) frame->Show(true);
+}
+
 void CommentsFrame::CloseAll() {
   // Each window leaves the registry as it is destroyed.
   std::vector<CommentsFrame*> frames = sm_frames;
@@ -255,10 +270,11 @@ void CommentsFrame::CloseAll() {
 }
 
 bool CommentsFrame::Show(bool show) {
+  if (show) m_reduced = false;
   const bool changed = wxFrame::Show(show);
   if (show) LoadPage();
   // Hidden where nothing can show it again: nothing to keep.
-  else if (!Reachable()) Retire();
+  else if (!m_reduced && !Reachable()) Retire();
   return changed;
 }
 

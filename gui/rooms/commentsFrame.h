@@ -3,9 +3,10 @@
 // the site's mean grade. One window per site, made hidden when the site's room opens, or when it
 // is asked for after its page has closed. It lives while the room is open or while it is shown:
 // a hidden one goes with its room, a shown one once the user closes it. Closing it while the room
-// is open only hides it and drops what was not sent. One hidden otherwise (the program reduced)
-// while it holds what the user typed or chose and did not send stays, with it, as long as its
-// room's tab is open, whose button shows it again.
+// is open only hides it and drops what was not sent. One hidden with the reduced program stays,
+// with what is typed in it, and comes back with the program; one hidden otherwise while it holds
+// what the user typed or chose and did not send stays, with it, as long as its room's tab is
+// open, whose button shows it again.
 #ifndef PARLAVOX_GUI_ROOMS_COMMENTSFRAME_H
 #define PARLAVOX_GUI_ROOMS_COMMENTSFRAME_H
 
@@ -46,6 +47,10 @@ class CommentsFrame : public wxFrame {
   static void OpenCommentsFor(wxWindow* parent, RoomsHost* host, Manager* manager, const std::string& url);
   static void UpdateComment(const std::string& url, int nbrComments, float meanGrade);
   static void CloseAll();
+  // The program reduced: the windows on screen are hidden with it, each kept with what it holds;
+  // brought back, they are shown again.
+  static void ReduceAll();
+  static void BringBackAll();
   // The site's room closed (the page closed, the connection ended): its window goes now when
   // hidden, else once the user has closed it, keeping until then what is typed in it.
   static void SiteClosed(const std::string& url);
@@ -89,6 +94,8 @@ class CommentsFrame : public wxFrame {
   // Something can still show the window: its site's room, or its room's tab while it holds what
   // was not sent.
   bool Reachable() const;
+  // On screen, or hidden with the reduced program, to come back with it.
+  bool OnScreen() const { return IsShown() || m_reduced; }
   void LoadPage();
   void ShowNotice(const wxString& text);
   // Leaves the registry and is destroyed once the event loop is idle.
@@ -112,6 +119,7 @@ class CommentsFrame : public wxFrame {
   // The site's room is open; when not, hiding the window ends it.
   bool m_roomOpen = true;
   bool m_retired = false;
+  bool m_reduced = false;
 
   static std::vector<CommentsFrame*> sm_frames;
 

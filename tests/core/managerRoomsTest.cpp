@@ -347,6 +347,36 @@ TEST(ManagerRooms, APrivateRoomAndItsInvitations) {
     Fill(&c.keytyped.login, "bob");
   });
   EXPECT_TRUE(s.Lines().empty());
+
+  // Asked for again and left before the server answered: the answer, with Bob in the room and
+  // its history, opens nothing, and nothing more goes out for it; a site's room the same. Bob's
+  // next word opens it, as a word does.
+  const std::string site = "http://left.example/";
+  for (const std::string& left : {room, site}) {
+    SCOPED_TRACE(left);
+    if (left == room) s.manager->CreateVirtualChatRoom("bob", &existed);
+    else s.manager->SubscribeChatRoom(left);
+    ASSERT_TRUE(s.Got(C2S_Request_PR_suburl));
+    s.manager->UnsubscribeChatRoom(left);
+    ASSERT_TRUE(s.Got(C2S_Request_PR_unsuburl));
+    s.Send(S2C_Request_PR_suburlack, [&](Choice& c) { Fill(&c.suburlack.site, left); });
+    s.Send(S2C_Request_PR_updcontact, [&](Choice& c) {
+      Fill(&c.updcontact.login, "bob");
+      c.updcontact.site = asn1::NewOctetString(left);
+      c.updcontact.hasSubscribed = asn1::NewValue<BOOLEAN_t>(1);
+    });
+    s.Send(S2C_Request_PR_message, [&](Choice& c) {
+      Said(c, left, "bob", "before");
+      c.message.history = asn1::NewValue<int>(1);
+    });
+    // Bob in a site's room still counts for the site.
+    EXPECT_EQ(left == site ? std::vector<std::string>{"1017 member " + site + " bob 0 n1f0"} : std::vector<std::string>{},
+              s.Lines());
+    EXPECT_FALSE(s.manager->HasSubscribedTo(left));
+    EXPECT_TRUE(s.Quiet());
+  }
+  s.Send(S2C_Request_PR_message, [&](Choice& c) { Said(c, room, "bob", "now"); });
+  EXPECT_EQ((std::vector<std::string>{"1013 member " + room + " bob 2 n0f0", "0 message bob now"}), s.Lines());
 }
 
 TEST(ManagerFiles, AnOfferFetchedWholeWhileMessagesFlow) {

@@ -14,6 +14,7 @@
 #include "gui/rooms/chatRoomsNotebook.h"
 #include "gui/rooms/commentsFrame.h"
 #include "gui/rooms/commentsPageLoader.h"
+#include "gui/myTaskBar.h"
 #include "gui/preferencesFrame.h"
 #include "gui/reduceDialog.h"
 #include "tests/gui/mainWindowFixture.h"
@@ -186,10 +187,11 @@ TEST_F(MainFrameClose, TheSaveQuestionClosedUnansweredKeepsTheProgram) {
 }
 
 // Reduced to the tray, or iconised without one, the main window takes every comments window on
-// screen down with it, however many go one after the other: those of open sites stay, hidden;
-// those whose page has closed (two shown before it closed, one made afterwards from a room's
-// tab) go, unless they hold text typed and not sent while their room's tab is open: those stay,
-// hidden, with the text.
+// screen down with it, however many go one after the other, and the chat rooms, whose tool-bar
+// button it offers meanwhile. Brought back (the tray's "Open", or un-iconised), it shows them
+// all again: those of open sites and those whose page has closed (two shown before it closed, one
+// made afterwards from a room's tab), and those holding text typed and not sent, with the text,
+// whether their room's tab is open or not.
 TEST_F(MainFrameClose, ReducingHidesEveryCommentsWindow) {
   comments::SetBaseAddress("http://127.0.0.1:9/");
   Config::GetInstance()->SetRememberClose(true);
@@ -209,33 +211,55 @@ TEST_F(MainFrameClose, ReducingHidesEveryCommentsWindow) {
                    {"http://open2.example/", true, false, "", false},   {"http://typed1.example/", true, true, "half", true},
                    {"http://typed2.example/", false, true, "all", true}, {"http://typed3.example/", false, true, "x", false}};
     auto* rooms = FindChild<ChatRoomsNotebook>(frame, [](ChatRoomsNotebook*) { return true; });
-    std::vector<wxWeakRef<CommentsFrame>> going, kept;
+    wxWindow* roomsButton =
+        FindChild<wxWindow>(frame, [](wxWindow* w) { return w->GetToolTipText() == "Show chatrooms"; });
+    ASSERT_TRUE(roomsButton);
+    std::vector<wxWeakRef<CommentsFrame>> shown;
     std::vector<wxString> titles;
     for (const auto& w : windows) {
       if (w.madeByRoom) CommentsFrame::CreateCommentsFor(frame, frame, GetManager(), w.url, "", 99.0f, "", 99);
       if (w.tab) rooms->CreateChatRoom(w.url, w.url, "Chatroom opened");
       frame->OpenComments(w.url);
-      wxWeakRef<CommentsFrame> shown(CommentsFrame::Find(w.url));
-      ASSERT_TRUE(shown && guitest::PumpUntil([&] { return shown->IsShownOnScreen(); })) << w.url;
-      if (*w.typed) guitest::Type(shown->GetCommentText(), w.typed);
-      (w.pageClosed && !(*w.typed && w.tab) ? going : kept).push_back(shown);
-      titles.push_back(shown->GetTitle());
+      wxWeakRef<CommentsFrame> window(CommentsFrame::Find(w.url));
+      ASSERT_TRUE(window && guitest::PumpUntil([&] { return window->IsShownOnScreen(); })) << w.url;
+      if (*w.typed) guitest::Type(window->GetCommentText(), w.typed);
+      shown.push_back(window);
+      titles.push_back(window->GetTitle());
     }
     for (const auto& w : windows)
       if (w.madeByRoom && w.pageClosed) CommentsFrame::SiteClosed(w.url);
+    rooms->Show(true);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return rooms->IsShownOnScreen(); }));
+    EXPECT_FALSE(roomsButton->IsShown());
 
     ASSERT_TRUE(SendCloseBox(frame->GetTitle()));
     EXPECT_TRUE(guitest::PumpUntil([&] { return withTray ? !frame->IsShown() : frame->iconized; }));
+    titles.push_back(rooms->GetTitle());
     for (const wxString& title : titles)
       EXPECT_TRUE(guitest::PumpUntil([&] { return guitest::ShownWindowTitled(title) == 0; })) << title;
-    for (const wxWeakRef<CommentsFrame>& w : going) EXPECT_TRUE(guitest::PumpUntil([&] { return !w; }));
-    for (const wxWeakRef<CommentsFrame>& w : kept) {
-      ASSERT_TRUE(w);
-      EXPECT_FALSE(w->IsShown());
-      EXPECT_EQ(w.get(), CommentsFrame::Find(w->GetURL()));
+    guitest::Pump(50);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      ASSERT_TRUE(shown[i]) << windows[i].url;
+      EXPECT_FALSE(shown[i]->IsShown());
+      EXPECT_EQ(shown[i].get(), CommentsFrame::Find(windows[i].url));
     }
-    EXPECT_EQ("half", kept[2]->GetCommentText()->GetValue());
-    EXPECT_EQ("all", kept[3]->GetCommentText()->GetValue());
+    // Rooms open, their window hidden: the tool bar offers it.
+    EXPECT_TRUE(roomsButton->IsShown());
+
+    if (withTray) {
+      wxCommandEvent open(wxEVT_MENU, MyTaskBar::ID_OPEN);
+      frame->GetTaskBar()->ProcessEvent(open);
+    } else {
+      frame->Iconize(false);  // as the desktop does from the window's icon
+    }
+    EXPECT_TRUE(guitest::PumpUntil([&] { return frame->IsShownOnScreen() && rooms->IsShownOnScreen(); }));
+    for (size_t i = 0; i < shown.size(); ++i) {
+      ASSERT_TRUE(shown[i]) << windows[i].url;
+      EXPECT_TRUE(guitest::PumpUntil([&] { return shown[i]->IsShownOnScreen(); })) << windows[i].url;
+      EXPECT_EQ(windows[i].typed, shown[i]->GetCommentText()->GetValue()) << windows[i].url;
+    }
+    EXPECT_EQ(4, rooms->GetNbrChatRooms());
+    EXPECT_FALSE(roomsButton->IsShown());
     wxCommandEvent quit;
     frame->OnQuit(quit);
     ASSERT_TRUE(guitest::PumpUntil(Gone));

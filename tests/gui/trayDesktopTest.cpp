@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 
 #include "gui/myTaskBar.h"
+#include "gui/rooms/chatRoomsNotebook.h"
 #include "tests/gui/mainWindowFixture.h"
 #include "tests/program/desktopProgram.h"
 
@@ -106,9 +107,26 @@ bool Back(wxWindow* frame) {
   return back;
 }
 
+// Asks the window manager to bring `frame` forward as a task bar or a pager does, from its icon
+// too.
+void Activate(wxWindow* frame) {
+  Display* d = static_cast<Display*>(wxGetDisplayInfo().dpy);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = guitest::TopLevelXWindow(frame);
+  event.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // a pager
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(d);
+}
+
 // Reduced to the tray, the program stays within the user's reach when the tray goes away (the
 // panel ends): the main window comes back iconised, managed by the window manager; reducing
-// again once a tray is back hides it, and that tray going away brings it back again.
+// again once a tray is back hides it, and that tray going away brings it back again. The chat
+// rooms on screen go with it and come back when the user brings it back, from the tray or from
+// its icon, not while it is iconised.
 TEST_F(Tray, GoneWhileReducedTheMainWindowComesBackIconised) {
   auto manager = programtest::DesktopProgram::WindowManager();
   ASSERT_TRUE(manager->Up()) << manager->Errors();
@@ -116,6 +134,9 @@ TEST_F(Tray, GoneWhileReducedTheMainWindowComesBackIconised) {
   Config::GetInstance()->SetClose(false);
   guitest::SpyMainFrame* frame = Open();
   ASSERT_TRUE(PumpUntil([&] { return guitest::ManagedState(frame) == NormalState; }));
+  auto* rooms = guitest::FindChild<ChatRoomsNotebook>(frame, [](ChatRoomsNotebook*) { return true; });
+  rooms->CreateChatRoom("http://kept.example/", "kept.example", "Chatroom opened");
+  rooms->Show(true);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     auto tray = programtest::DesktopProgram::TrayHost();
@@ -124,8 +145,9 @@ TEST_F(Tray, GoneWhileReducedTheMainWindowComesBackIconised) {
     // The icon comes to a tray that came after it, the first time and again.
     EXPECT_TRUE(PumpUntil([] { return ShownIcons().inTray == 1; }));
     // The user brings the window back from the previous round, then closes it.
-    frame->Iconize(false);
+    Activate(frame);
     ASSERT_TRUE(PumpUntil([&] { return Back(frame); }));
+    EXPECT_TRUE(PumpUntil([&] { return rooms->IsShownOnScreen(); }));
     frame->Close();
     ASSERT_TRUE(PumpUntil([&] { return !frame->IsShown() && guitest::ManagedState(frame) != NormalState; }))
         << frame->IsShown() << " " << guitest::ManagedState(frame);
@@ -141,6 +163,7 @@ TEST_F(Tray, GoneWhileReducedTheMainWindowComesBackIconised) {
         PumpUntil([&] { return frame->IsShown(); }, 2000);
       }
       ASSERT_TRUE(PumpUntil([&] { return Back(frame); }));
+      EXPECT_TRUE(PumpUntil([&] { return rooms->IsShownOnScreen(); }));
       EXPECT_TRUE(PumpUntil([&] { return !frame->GetTrayWatch().IsRunning(); }, 3000));
       frame->Close();
       ASSERT_TRUE(PumpUntil([&] { return !frame->IsShown() && guitest::ManagedState(frame) != NormalState; }));
@@ -152,6 +175,7 @@ TEST_F(Tray, GoneWhileReducedTheMainWindowComesBackIconised) {
     EXPECT_FALSE(frame->GetTrayWatch().IsRunning());
     EXPECT_TRUE(PumpUntil([&] { return guitest::ManagedState(frame) == IconicState; })) << guitest::ManagedState(frame);
     EXPECT_TRUE(frame->iconized);
+    EXPECT_FALSE(rooms->IsShown());
     // The icon waits for the next tray, out of sight.
     EXPECT_TRUE(frame->GetTaskBar()->IsIconInstalled());
     EXPECT_EQ(0, ShownIcons().astray + ShownIcons().inTray);

@@ -184,6 +184,16 @@ TEST_F(CommentsWindow, OneWindowPerSiteKeptUpToDate) {
   EXPECT_EQ("6.0", first->GetMeanGrade()->GetLabel());
   EXPECT_EQ("later", first->GetCommentText()->GetValue());
   EXPECT_EQ(9, first->GetGradeChoice()->GetSelection());
+  // Text typed and not sent in a window hidden since stays through the site's page opening
+  // again: only the figures change.
+  first->Show(true);
+  ASSERT_TRUE(guitest::PumpUntil([&] { return first->IsShownOnScreen(); }));
+  guitest::Type(first->GetCommentText(), "typed, then hidden");
+  first->Show(false);
+  record.SetGrade(5.0f);
+  EXPECT_EQ(first, CommentsFrame::CreateCommentsFor(nullptr, nullptr, GetManager(), record));
+  EXPECT_EQ(wxString("typed, then hidden"), first->GetCommentText()->GetValue());
+  EXPECT_EQ("5.0", first->GetMeanGrade()->GetLabel());
   CommentsFrame* other = Make("http://Site.example/", 99.0f, "", 99);  // exact URLs: another site
   EXPECT_NE(first, other);
   CommentsFrame::UpdateComment("http://site.example/", 12, 7.0f);

@@ -3,8 +3,8 @@
 // typed, graded and sent by real input, the mean grade following the server's counts, and the
 // 512-character limit: 512 reach the server, a 513th never does. A window lives while its site
 // is open or while the user has it on screen: pages opened and closed by the browser leave none
-// behind, and a room's tab that stays after its page closed makes one again when asked, and keeps
-// one holding unsent text while the program is reduced.
+// behind, and a room's tab that stays after its page closed makes one again when asked; reduced
+// and brought back, the program shows the room and the window again, with their text.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -165,8 +165,8 @@ TEST_F(CommentsSession, AWindowLivesWhileItsSiteIsOpenOrOnScreen) {
 
 // A page opened, its room entered, the page closed: the room's tab stays, and its comments
 // button makes the site's window again from what the program knows of the site. A comment sent
-// from it reaches the server, and the window made next holds it. Text typed in it and not sent
-// outlives the program's reduce until the tab closes.
+// from it reaches the server, and the window made next holds it. The program reduced and
+// brought back shows the room and the window again, with the text typed in it and not sent.
 TEST_F(CommentsSession, TheRoomsButtonOpensCommentsOnceItsPageClosed) {
   const std::string site = "http://www.stayed.example/";
   ASSERT_TRUE(Until([&] { return LocalServer::Instance() && Sites() && Sites()->IsShownOnScreen(); }));
@@ -210,41 +210,70 @@ TEST_F(CommentsSession, TheRoomsButtonOpensCommentsOnceItsPageClosed) {
   ASSERT_TRUE(guitest::SendCloseBox(window->GetTitle()));
   EXPECT_TRUE(Until([&] { return !window; }));
 
-  // The program reduced by the main window's close box: a window holding nothing unsent goes;
-  // one holding unsent text is kept, hidden, the room's button shows it again with that text,
-  // and it goes with the room's tab.
+  // The program reduced by the main window's close box, then brought back as the desktop does
+  // from its icon: the chat rooms come back, the tool bar offering them meanwhile, and the
+  // comments window on screen with them, with what is typed in it and not sent; what bob says
+  // in the room meanwhile is there. Closed by the user, it goes, holding nothing unsent; with
+  // unsent text it outlives its room's tab until the user closes it.
+  // A second site's room, its page open, where bob talks.
+  const std::string talk = "http://www.talk.example/";
+  Answer(Browse(talk));
+  Frame()->SubscribeChatRoom(talk);
+  ASSERT_TRUE(Until([&] { return Rooms()->IsChatRoomOpened(talk) && GetManager()->HasSubscribedTo(talk); }));
+  ChatRoomPanel* talkPage = Rooms()->GetChatRoom(talk);
+  standintest::TestUser& bob = LogIn("bob");
+  ASSERT_TRUE(Enter(bob, talk));
+  Rooms()->FocusOnChatRoom(site);
   struct RememberReduce {
     Config* config = Config::GetInstance();
     const bool remember = config->GetRememberClose(), exits = config->GetClose();
     RememberReduce() { config->SetRememberClose(true), config->SetClose(false); }
     ~RememberReduce() { config->SetRememberClose(remember), config->SetClose(exits); }
   } reduceRemembered;
+  wxWindow* roomsButton =
+      guitest::FindChild<wxWindow>(Frame(), [](wxWindow* w) { return w->GetToolTipText() == "Show chatrooms"; });
+  ASSERT_TRUE(roomsButton);
+  int said = 0;
   const auto reduceAndBack = [&] {
     ASSERT_TRUE(guitest::SendCloseBox(Frame()->GetTitle()));
     ASSERT_TRUE(Until([&] { return !Rooms()->IsShown() && !(window && window->IsShown()); }));
-    Settle();
-    Frame()->OnSwitchChatRooms();
-    ASSERT_TRUE(Until([&] { return Rooms()->IsShownOnScreen(); }));
+    EXPECT_TRUE(roomsButton->IsShown());
+    const std::string line = "said while away " + std::to_string(++said);
+    bob.Link().SendMessage(bob.Key(), talk, line);
+    ASSERT_TRUE(Until([&] { return roomstest::Shown(talkPage).Contains(line); }));
+    Frame()->Iconize(false);
+    ASSERT_TRUE(Until([&] { return Rooms()->IsShownOnScreen() && Rooms()->GetChatRoom(talk) == talkPage; }));
+    EXPECT_FALSE(roomsButton->IsShown());
+  };
+  const auto closeBox = [&] {
+    ASSERT_TRUE(window && Until([&] { return window->IsShownOnScreen(); })) << "not back";
+    ASSERT_TRUE(guitest::SendCloseBox(window->GetTitle()));
   };
   window = clickComments();
   reduceAndBack();
+  closeBox();
   EXPECT_TRUE(Until([&] { return !window; })) << "kept with nothing unsent";
   window = clickComments();
   guitest::Type(window->GetCommentText(), "Not sent yet");
   reduceAndBack();
   ASSERT_TRUE(window) << "lost with its unsent text";
-  EXPECT_FALSE(window->IsShown());
-  EXPECT_EQ(window.get(), clickComments());
+  EXPECT_TRUE(Until([&] { return window->IsShownOnScreen(); }));
   EXPECT_EQ("Not sent yet", window->GetCommentText()->GetValue());
   reduceAndBack();
-  ASSERT_TRUE(window && !window->IsShown()) << "lost with its unsent text, reduced again";
+  ASSERT_TRUE(window && Until([&] { return window->IsShownOnScreen(); })) << "lost with its unsent text, reduced again";
+  EXPECT_EQ("Not sent yet", window->GetCommentText()->GetValue());
   // The X on the room's tab, the one selected.
+  Rooms()->FocusOnChatRoom(site);
   TabStrip* tabs = Rooms()->GetNotebook()->GetTabStrip();
   const wxRect closeTab = tabs->GetPageInfo(size_t(tabs->GetSelection())).GetXRect();
   Rooms()->Raise();
   EXPECT_TRUE(guitest::ClickAt(tabs, closeTab.GetPosition() + closeTab.GetSize() / 2,
                                [&] { return !Rooms()->IsChatRoomOpened(site); }));
-  EXPECT_TRUE(Until([&] { return !window; })) << "its room's tab closed, it stays";
+  Settle();
+  ASSERT_TRUE(window) << "its room's tab closed, it went with its unsent text";
+  EXPECT_EQ("Not sent yet", window->GetCommentText()->GetValue());
+  closeBox();
+  EXPECT_TRUE(Until([&] { return !window; })) << "closed, it stays";
 }
 
 }  // namespace

@@ -195,6 +195,24 @@ TEST_F(RoomsRejoinSession, AfterANewLogInOpenRoomsAreEnteredOnceAndNothingShowsT
   Settle();
   EXPECT_FALSE(Editable(privatePage));
   EXPECT_EQ(1u, Count(suburl, mark));
+
+  // The time after, the server lets her into the site's room again, and she closes its tab
+  // before the windows heard of it: the answer opens nothing.
+  LogOutAndBackIn();
+  {
+    HeldRoomAnswers held;
+    mark = JournalSize();
+    LogInAgain();
+    ASSERT_TRUE(Until([&] {
+      return std::any_of(held.answers.begin(), held.answers.end(), [&](const std::unique_ptr<wxEvent>& answer) {
+        return ManagerEvent::StringsOf(*answer).Index(site) != wxNOT_FOUND;
+      });
+    }));
+    Rooms()->CloseChatRoom(site);
+    ASSERT_TRUE(AwaitJournal("alice unsuburl site=\"" + site + "\"", mark));
+  }
+  Settle();
+  EXPECT_FALSE(Rooms()->IsChatRoomOpened(site));
 }
 
 TEST_F(RoomsRejoinSession, ANewPrivateRoomIsAskedForOnce) {
@@ -213,6 +231,32 @@ TEST_F(RoomsRejoinSession, ANewPrivateRoomIsAskedForOnce) {
   ASSERT_TRUE(Until([&] { return GetManager()->HasSubscribedTo(room); }));
   ASSERT_TRUE(bob.Sync());
   EXPECT_EQ(1u, Count("alice suburl site=\"" + room + "\"", mark));
+
+  // The tab closed, opened again from bob's row (bob in the room meanwhile, with its history)
+  // and typed in, and closed before the server's answer came: no tab opens again, and nothing
+  // more goes out for the room. The next time the answer opens it as usual.
+  Rooms()->CloseChatRoom(room);
+  bob.Link().SendSubscribeChatRoom(bob.Key(), room);
+  ASSERT_TRUE(bob.Sync());
+  Frame()->CreateVirtualChatRoom("bob");
+  const size_t from = JournalSize();
+  Rooms()->OnKeyTyped(room, true);
+  Rooms()->CloseChatRoom(room);
+  const std::string left = "alice unsuburl site=\"" + room + "\"";
+  ASSERT_TRUE(AwaitJournal(left, from));
+  // Once the server has answered alice's next request, its answers before it have been handled.
+  const std::string later = "http://later.example/";
+  GetManager()->SubscribeChatRoom(later);
+  ASSERT_TRUE(Until([&] { return GetManager()->HasSubscribedTo(later); }));
+  Settle();
+  EXPECT_FALSE(Rooms()->IsChatRoomOpened(room));
+  EXPECT_FALSE(GetManager()->HasSubscribedTo(room));
+  EXPECT_EQ(1u, Count(left, from));
+  EXPECT_EQ(1u, Count("alice suburl site=\"" + room + "\"", from));
+  EXPECT_EQ(0u, Count("alice sendmessage site=\"" + room + "\"", from));
+  Frame()->CreateVirtualChatRoom("bob");
+  Rooms()->OnKeyTyped(room, true);
+  EXPECT_TRUE(Until([&] { return Rooms()->IsChatRoomOpened(room) && GetManager()->HasSubscribedTo(room); }));
 }
 
 TEST_F(RoomsRejoinSession, TheTypingLineGoesWithABanAndShowsWhole) {
