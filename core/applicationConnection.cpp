@@ -169,6 +169,7 @@ void Manager::Connect(const std::string& login, const std::string& password, boo
   Config* config = Config::GetInstance();
   if (login != config->GetContactInfo()->GetLogin()) {
     TRACE_INFO("Clear contacts");
+    m_unconfirmed.Clear();
     config->ClearContacts();
     PostKept(wxEVT_REMOVE_ALL_PRIVATE_CONTACTS, 0, nullptr);
   }
@@ -407,6 +408,10 @@ void Manager::ResendOwnState() {
   }
   if (std::unique_ptr<UnconfirmedSends::Profile> profile = m_unconfirmed.TakeLostProfile()) {
     TRACE_INFO("own profile sent again");
+    // As the program shows it now.
+    Config* config = Config::GetInstance();
+    profile->nickname = config->GetNickname();
+    profile->mood = config->GetMood();
     if (client->UpdateProfile(m_authKey, profile->nickname, profile->mood, profile->day, profile->month,
                               profile->year))
       m_unconfirmed.SentProfile(std::move(*profile), client->QueuedBytes());

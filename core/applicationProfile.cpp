@@ -29,6 +29,8 @@ void Manager::ChangeNickname(const std::string& nickname, const std::string& moo
   ClientSideRequest* client = Client();
   if (m_connected && client && client->UpdateProfile(m_authKey, nickname, mood, 0, 0, 0))
     m_unconfirmed.SentProfile({nickname, mood, 0, 0, 0}, client->QueuedBytes());
+  else
+    m_unconfirmed.UnsentProfile({nickname, mood, 0, 0, 0});
   Config* config = Config::GetInstance();
   config->SetNickname(nickname);
   config->SetMood(mood);

@@ -16,6 +16,17 @@ void UnconfirmedSends::SentProfile(Profile profile, uint64_t end) {
   m_profileEnd = end;
 }
 
+void UnconfirmedSends::UnsentProfile(Profile profile) {
+  // The birth date of a profile still waiting is kept when only the nickname and mood change.
+  if (m_profile && profile.day == 0 && profile.month == 0 && profile.year == 0) {
+    profile.day = m_profile->day;
+    profile.month = m_profile->month;
+    profile.year = m_profile->year;
+  }
+  m_profile.reset(new Profile(std::move(profile)));
+  m_profileEnd = kLost;
+}
+
 void UnconfirmedSends::Delivered(uint64_t delivered) {
   while (!m_lines.empty() && m_lines.front().end <= delivered) m_lines.pop_front();
   if (m_avatar && m_avatarEnd <= delivered) m_avatar.reset();
@@ -40,6 +51,14 @@ void UnconfirmedSends::NewLink() {
   m_lines.clear();
   if (m_avatarEnd != kLost) m_avatar.reset();
   if (m_profileEnd != kLost) m_profile.reset();
+}
+
+void UnconfirmedSends::Clear() {
+  m_lines.clear();
+  m_avatar.reset();
+  m_profile.reset();
+  m_avatarEnd = 0;
+  m_profileEnd = 0;
 }
 
 std::unique_ptr<UnconfirmedSends::Avatar> UnconfirmedSends::TakeLostAvatar() {

@@ -35,6 +35,8 @@ class UnconfirmedSends {
   void Line(const std::string& room, uint64_t end);
   void SentAvatar(Avatar avatar, uint64_t end);
   void SentProfile(Profile profile, uint64_t end);
+  // A profile changed while no link could take it: it waits for the next log-in.
+  void UnsentProfile(Profile profile);
   // Forgets what ends at or before `delivered`, acknowledged by the server's system.
   void Delivered(uint64_t delivered);
   // The link was lost having delivered that much: the rooms whose lines may not have reached
@@ -43,6 +45,8 @@ class UnconfirmedSends {
   std::vector<std::pair<std::string, int>> LinkLost(uint64_t delivered);
   // A new link: what is not waiting for a log-in is forgotten.
   void NewLink();
+  // Another user logs in: everything is forgotten.
+  void Clear();
   // What waits to be sent again at a log-in, handed over once.
   std::unique_ptr<Avatar> TakeLostAvatar();
   std::unique_ptr<Profile> TakeLostProfile();

@@ -793,6 +793,23 @@ TEST(ManagerContacts, ALinkLostInSilenceTellsTheLinesAndSendsTheOwnStateAgain) {
   EXPECT_EQ("Alice", Text(profile->choice.updateprofile.nickname));
   EXPECT_EQ("gone fishing", Text(profile->choice.updateprofile.mood));
   EXPECT_EQ(Lines{room + ": Your last 2 messages may not have reached the server"}, notices);
+
+  // A mood changed while logged out goes at the next log-in, and the avatar the server has
+  // acknowledged does not go again.
+  s.manager->Disconnect(false, true);
+  ASSERT_TRUE(s.Await(*again, C2S_Request_PR_disconnect, true));
+  s.manager->ChangeNickname("Alice", "back home");
+  auto third = logIn();
+  ASSERT_TRUE(third);
+  std::vector<int> kinds;
+  for (auto got = s.Next(*third); got; got = s.Next(*third)) {
+    kinds.push_back(got->request->present);
+    if (got->request->present != C2S_Request_PR_updateprofile) continue;
+    EXPECT_EQ("back home", Text(got->request->choice.updateprofile.mood));
+    break;
+  }
+  EXPECT_EQ(C2S_Request_PR_updateprofile, kinds.empty() ? 0 : kinds.back());
+  EXPECT_EQ(kinds.end(), std::find(kinds.begin(), kinds.end(), C2S_Request_PR_newavatar));
 }
 
 // Hundreds of people who are no contact pass through a room, each with a small avatar: the
