@@ -101,6 +101,9 @@ TEST_F(LinkGoneSilent, IsSeenLostShownAndLoggedInAgain) {
   EXPECT_EQ(2, relay.Relayed());
   const bool cut = relay.Cut(&why);
   EXPECT_TRUE(cut) << why;
+  // The idle timer's tick, without waiting for it.
+  wxTimerEvent tick(const_cast<wxTimer&>(frame->GetIdleTimer()));
+  frame->GetEventHandler()->ProcessEvent(tick);
   EXPECT_TRUE(cut && PumpUntil([&] { return Line(0) == "Connection ended: network failure"; }, 30000)) << Line(0);
   MainFrame::s_pointerPosition = pointer;
 }
