@@ -29,7 +29,7 @@ void Manager::ChangeNickname(const std::string& nickname, const std::string& moo
   ClientSideRequest* client = Client();
   if (m_connected && client && client->UpdateProfile(m_authKey, nickname, mood, 0, 0, 0))
     m_unconfirmed.SentProfile({nickname, mood, 0, 0, 0}, client->QueuedBytes());
-  else
+  else if (!m_connected)
     m_unconfirmed.UnsentProfile({nickname, mood, 0, 0, 0});
   Config* config = Config::GetInstance();
   config->SetNickname(nickname);

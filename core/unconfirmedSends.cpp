@@ -11,18 +11,23 @@ void UnconfirmedSends::SentAvatar(Avatar avatar, uint64_t end) {
   m_avatarEnd = end;
 }
 
+void UnconfirmedSends::KeepBirth(Profile* profile) const {
+  // A change of nickname and mood alone leaves the birth date of a profile still waiting.
+  if (m_profile && profile->day == 0 && profile->month == 0 && profile->year == 0) {
+    profile->day = m_profile->day;
+    profile->month = m_profile->month;
+    profile->year = m_profile->year;
+  }
+}
+
 void UnconfirmedSends::SentProfile(Profile profile, uint64_t end) {
+  KeepBirth(&profile);
   m_profile.reset(new Profile(std::move(profile)));
   m_profileEnd = end;
 }
 
 void UnconfirmedSends::UnsentProfile(Profile profile) {
-  // The birth date of a profile still waiting is kept when only the nickname and mood change.
-  if (m_profile && profile.day == 0 && profile.month == 0 && profile.year == 0) {
-    profile.day = m_profile->day;
-    profile.month = m_profile->month;
-    profile.year = m_profile->year;
-  }
+  KeepBirth(&profile);
   m_profile.reset(new Profile(std::move(profile)));
   m_profileEnd = kLost;
 }

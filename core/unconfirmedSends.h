@@ -1,8 +1,8 @@
 // What the user sent on the server link that the server's system has not acknowledged yet: the
 // user's own lines, and the last change of his avatar and of his profile. When the link is
 // lost, the lines that may not have reached the server are told to the user, and the avatar
-// and profile are sent again at the next log-in, so that the server holds what the program
-// shows as the user's own.
+// and profile are sent again at the next log-in, as is a profile changed while logged out, so
+// that the server holds what the program shows as the user's own.
 #ifndef PARLAVOX_CORE_UNCONFIRMEDSENDS_H
 #define PARLAVOX_CORE_UNCONFIRMEDSENDS_H
 
@@ -53,6 +53,7 @@ class UnconfirmedSends {
 
  private:
   static const uint64_t kLost = UINT64_MAX;
+  void KeepBirth(Profile* profile) const;
   struct SentLine {
     std::string room;
     uint64_t end;
