@@ -31,6 +31,7 @@
 #include "core/guiEvents.h"
 #include "core/roomMembers.h"
 #include "core/siteVisitors.h"
+#include "core/unconfirmedSends.h"
 #include "model/contactEvent.h"
 #include "model/contactInfo.h"
 #include "model/extensionStatus.h"
@@ -283,6 +284,11 @@ class Manager : public wxEvtHandler {
   void ConnectionSuccessful(const std::string& authkey, const std::string& version, const Image_t* defaultAvatar,
                             const std::string& webToken);
   void ConnectionFailed(int code, const std::string& version);
+  // The session's link is lost: each room where the user's lines may not have reached the
+  // server says so, and the avatar and profile not acknowledged wait for the next log-in.
+  void NoteLinkLost();
+  // At a log-in after a lost link: the avatar and profile the server may lack go again.
+  void ResendOwnState();
   void DisconnectAck();
   void ReceiveRedirect(const std::string& ip, int port);
   void HeartBeat();
@@ -453,6 +459,8 @@ class Manager : public wxEvtHandler {
   std::string m_pendingErrors;
   static constexpr size_t kMaxPendingErrors = 48 * 1024;
   std::string m_webToken;
+  // The user's lines, avatar and profile the server's system has not acknowledged yet.
+  UnconfirmedSends m_unconfirmed;
   // Records made for logins the Manager does not know, kept so that each gets one.
   std::map<std::string, ContactInfo*> m_strangers;
   // Records made for logins met only in room updates, never handed out by pointer (by

@@ -4,6 +4,7 @@
 // (heart-beat, redirect, log texts for the server).
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/intl.h>
 #include <wx/thread.h>
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "model/config.h"
 #include "model/imImage.h"
 #include "model/log.h"
+#include "model/message.h"
 #include "model/programThreads.h"
 #include "model/stringConversion.h"
 #include "model/systemInfo.h"
@@ -49,6 +51,7 @@ void Manager::StartLink(const std::string& hostname, int port, bool ssl) {
   link->generation = ++g_generations;
   link->port.reset(new LinkPort(m_mailbox, link->generation));
   link->client = std::make_shared<ClientSideRequest>(link->port.get());
+  m_unconfirmed.NewLink();
   link->client->SetupConnection(hostname, port, ssl, config->GetProxyStatus(), config->GetProxyHost(),
                                 config->GetProxyPort(), config->GetContactInfo()->GetLogin(), config->GetPassword(),
                                 m_status);
@@ -166,6 +169,7 @@ void Manager::Connect(const std::string& login, const std::string& password, boo
   Config* config = Config::GetInstance();
   if (login != config->GetContactInfo()->GetLogin()) {
     TRACE_INFO("Clear contacts");
+    m_unconfirmed.Clear();
     config->ClearContacts();
     PostKept(wxEVT_REMOVE_ALL_PRIVATE_CONTACTS, 0, nullptr);
   }
@@ -221,6 +225,7 @@ void Manager::ConnectionSuccessful(const std::string& authkey, const std::string
     if (account->GetAutoConnect()) ConnectMessenger(account);
   TRACE_INFO("Send event to interface");
   PostKept(wxEVT_CONNECTION_ACK, GUI_CONNECTION__OK, GetContactInfo(GetLogin()));
+  ResendOwnState();
   // Every log-in reports the client, the first of the run as a later one after a lost link: the
   // pace kept between reports is for the extensions' news within a session, not for this one.
   SendClientInfo();
@@ -230,6 +235,7 @@ void Manager::ConnectionSuccessful(const std::string& authkey, const std::string
 void Manager::ConnectionFailed(int code, const std::string& version) {
   MANAGER_GUI_THREAD_ONLY();
   TRACE_START_ARGS("%d", code);
+  if (code == GUI_SOCKET_ERROR && m_connected) NoteLinkLost();
   Disconnect(false, false);
   if (!version.empty()) Config::GetInstance()->SetLastVersion(version);
   TRACE_INFO("Send event to interface");
@@ -375,4 +381,40 @@ void Manager::SendErrorMessages(const std::string& text) {
     fflush(stdout);
   }
   TRACE_END();
+}
+
+// ---- What a lost link may have taken with it
+
+void Manager::NoteLinkLost() {
+  ClientSideRequest* client = Client();
+  if (!client) return;
+  for (const auto& room : m_unconfirmed.LinkLost(client->DeliveredBytes())) {
+    TRACE_ERROR("%d lines in %s may not have reached the server", room.second, room.first.c_str());
+    const wxString notice =
+        room.second == 1 ? _("Your last message may not have reached the server")
+                         : wxString::Format(_("Your last %d messages may not have reached the server"), room.second);
+    PostOwned(wxEVT_RECEIVE_NEW_MESSAGE, 0, new Message(room.first, std::string(notice.utf8_str())));
+  }
+}
+
+void Manager::ResendOwnState() {
+  ClientSideRequest* client = Client();
+  if (!client) return;
+  if (std::unique_ptr<UnconfirmedSends::Avatar> avatar = m_unconfirmed.TakeLostAvatar()) {
+    TRACE_INFO("own avatar sent again");
+    if (client->ChangeAvatar(m_authKey, avatar->type, static_cast<long>(avatar->bytes.size()), avatar->bytes.data(),
+                             avatar->smallType, static_cast<long>(avatar->smallBytes.size()),
+                             avatar->smallBytes.data()))
+      m_unconfirmed.SentAvatar(std::move(*avatar), client->QueuedBytes());
+  }
+  if (std::unique_ptr<UnconfirmedSends::Profile> profile = m_unconfirmed.TakeLostProfile()) {
+    TRACE_INFO("own profile sent again");
+    // As the program shows it now.
+    Config* config = Config::GetInstance();
+    profile->nickname = config->GetNickname();
+    profile->mood = config->GetMood();
+    if (client->UpdateProfile(m_authKey, profile->nickname, profile->mood, profile->day, profile->month,
+                              profile->year))
+      m_unconfirmed.SentProfile(std::move(*profile), client->QueuedBytes());
+  }
 }

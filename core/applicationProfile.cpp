@@ -27,7 +27,10 @@ void Manager::ChangeStatus(t_status status) {
 void Manager::ChangeNickname(const std::string& nickname, const std::string& mood) {
   MANAGER_GUI_THREAD_ONLY();
   ClientSideRequest* client = Client();
-  if (m_connected && client) client->UpdateProfile(m_authKey, nickname, mood, 0, 0, 0);
+  if (m_connected && client && client->UpdateProfile(m_authKey, nickname, mood, 0, 0, 0))
+    m_unconfirmed.SentProfile({nickname, mood, 0, 0, 0}, client->QueuedBytes());
+  else if (!m_connected)
+    m_unconfirmed.UnsentProfile({nickname, mood, 0, 0, 0});
   Config* config = Config::GetInstance();
   config->SetNickname(nickname);
   config->SetMood(mood);
@@ -38,6 +41,7 @@ bool Manager::UpdateProfile(const std::string& nickname, const std::string& mood
   ClientSideRequest* client = Client();
   // A profile the server refuses (too long, not its alphabet) is not kept as if it had gone.
   if (!m_connected || !client || !client->UpdateProfile(m_authKey, nickname, mood, day, month, year)) return false;
+  m_unconfirmed.SentProfile({nickname, mood, day, month, year}, client->QueuedBytes());
   Config* config = Config::GetInstance();
   config->SetNickname(nickname);
   config->SetMood(mood);
@@ -187,6 +191,8 @@ bool Manager::ChangeAvatar(const std::string& largeFile, const std::string& smal
   const std::string login = GetLogin();
   IMImage::StoreAvatar(login, false, large.type, large.bytes.data(), large.bytes.size());
   IMImage::StoreAvatar(login, true, small.type, small.bytes.data(), small.bytes.size());
+  m_unconfirmed.SentAvatar({large.type, std::move(large.bytes), small.type, std::move(small.bytes)},
+                           client->QueuedBytes());
   PostText(wxEVT_RECEIVE_UPDATE_AVATAR, 0, login);
   TRACE_END_RESULT("OK");
   return true;

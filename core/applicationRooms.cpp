@@ -412,6 +412,8 @@ bool Manager::SendMessage(const std::string& room, const std::string& text) {
     TRACE_END_RESULT("not sent");
     return false;
   }
+  m_unconfirmed.Delivered(client->DeliveredBytes());
+  m_unconfirmed.Line(room, client->QueuedBytes());
   ReceiveMessage(room, GetLogin(), text, time(nullptr), false);
   TRACE_END();
   return true;

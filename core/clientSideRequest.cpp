@@ -128,6 +128,14 @@ bool ClientSideRequest::WaitClosed(int milliseconds) const {
   return m_connection->WaitClosed(milliseconds);
 }
 
+uint64_t ClientSideRequest::QueuedBytes() const {
+  return m_connection->QueuedBytes();
+}
+
+uint64_t ClientSideRequest::DeliveredBytes() const {
+  return m_connection->DeliveredBytes();
+}
+
 void ClientSideRequest::CloseLink() {
   TRACE_START();
   m_connected = false;

@@ -4,6 +4,7 @@
 #define PARLAVOX_CORE_CLIENTSIDEREQUEST_H
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,11 @@ class ClientSideRequest {
   void CloseConnection();
   // Waits, `milliseconds` at most, until the link is closed; true once it is.
   bool WaitClosed(int milliseconds) const;
+  // Where the stream of requests queued so far ends, and how much of it the server's system
+  // acknowledged, also once the link has ended: a request ending past the second may not have
+  // reached the server.
+  uint64_t QueuedBytes() const;
+  uint64_t DeliveredBytes() const;
   // The next server request; a dead link gives a request with no alternative, never null.
   S2C_Request_t* DecodeNextRequest();
 

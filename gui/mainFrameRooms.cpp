@@ -215,7 +215,7 @@ void MainFrame::ShowMessage(Message& message) {
     return;
   }
   m_chatRooms->AddMessage(&message);
-  if (message.GetLogin() == m_manager->GetLogin()) return;
+  if (message.GetLogin() == m_manager->GetLogin() || message.IsAdminMessage()) return;
   const std::string other = m_manager->IsPrivateChatRoom(site);
   if (!other.empty()) m_contactsPanel->NotifyNewMessage(other);
   else if (!m_manager->IsMultiplePrivateChatRoom(site) && !message.IsHistory()) m_sitesPanel->NotifyNewMessage(site);

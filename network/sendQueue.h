@@ -17,17 +17,20 @@ class SendQueue {
     kBytes,     // the batch holds one or more messages to write
     kFinished,  // Finish was called and everything queued before it was taken
     kClosed,    // Close was called: what was queued is dropped
+    kNothing,   // the wait asked for ran out with nothing queued
   };
 
   SendQueue(size_t maxMessages, size_t maxBytes);
   SendQueue(const SendQueue&) = delete;
   SendQueue& operator=(const SendQueue&) = delete;
 
-  // Queues one encoded message; false when the queue is finished, closed or over a bound.
-  bool Push(std::vector<uint8_t>&& message);
+  // Queues one encoded message; false when the queue is finished, closed or over a bound. The
+  // bytes queued so far, this message's included, go to *end when given.
+  bool Push(std::vector<uint8_t>&& message, uint64_t* end = nullptr);
   // Waits for messages and moves the oldest ones into batch, whole and in order: at least
-  // one, and more while the batch stays within maxBytes.
-  Take Next(std::vector<uint8_t>& batch, size_t maxBytes);
+  // one, and more while the batch stays within maxBytes. It waits timeoutMs at most when not
+  // negative. The bytes taken so far, the batch's included, go to *taken when given.
+  Take Next(std::vector<uint8_t>& batch, size_t maxBytes, int timeoutMs = -1, uint64_t* taken = nullptr);
   // Refuses new messages; the ones already queued are still handed out.
   void Finish();
   // Refuses new messages and drops the queued ones.
@@ -40,6 +43,9 @@ class SendQueue {
   std::condition_variable m_cond;
   std::deque<std::vector<uint8_t>> m_messages;
   size_t m_bytes = 0;
+  // Bytes ever queued and ever taken, counted as one stream.
+  uint64_t m_pushed = 0;
+  uint64_t m_taken = 0;
   bool m_finished = false;
   bool m_closed = false;
 };

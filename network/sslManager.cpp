@@ -144,6 +144,7 @@ SSLManager::LinkWatch SSLManager::GetLinkWatch() {
 
 void SSLManager::WatchLink(int fd) {
   const LinkWatch watch = GetLinkWatch();
+  m_silentMs = watch.silentMs;
   const int on = 1;
   // The system's own probes and its bound on unacknowledged data find a peer that is gone
   // without a message or a timer of ours; a reader waiting on the link then sees it fail.
@@ -503,6 +504,8 @@ void SSLManager::CloseConnection() {
 
 void SSLManager::CloseLocked() {
   TRACE_START();
+  // Read before the close adds its own bytes, and while the TLS state still holds the socket's BIO.
+  if (!m_closed) m_delivered = DeliveredLocked();
   if (m_bio) {
     TRACE_INFO("Flush BIO");
     (void)BIO_flush(m_bio);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -80,40 +81,52 @@ class SSLManager {
 
   const std::string& GetPeerAddress() const { return m_peerAddress; }
 
+  // The bytes of messages queued so far, counted as one stream from the link's start; a sender
+  // reads it right after its message was queued to know where the message ends.
+  uint64_t QueuedBytes() const { return m_queuedBytes; }
+  // How far in that stream the peer's system acknowledged whole batches of messages, also once
+  // the link has ended: a message ending past it may not have reached the peer.
+  uint64_t DeliveredBytes();
+
   // Longest wait for a TCP connection, a proxy answer, a TLS handshake, or the writer's wait
-  // on a socket that takes nothing (the link is then closed), in milliseconds.
+  // on a socket that takes nothing (the link is then closed), in milliseconds. A link that the
+  // system watches (see LinkWatch) is never closed by the writer's wait: the watch decides.
   static void SetConnectTimeout(int milliseconds);
   static int GetConnectTimeout();
 
-  // How the system watches each link it connects for a peer that is gone (a network that
-  // dropped the way, a laptop woken elsewhere), with no timer or message of ours. A peer whose
-  // system still answers is never cut, however long it stays silent. The program sends nothing
-  // of its own accord at rest (it answers the server's heart-beats, at the server's pace), so
-  // at rest the system's probes may be all that crosses the link. Linux applies the figures so:
-  // - At rest, it probes the peer idleSeconds after the last thing received (an answered probe
-  //   counts), then every intervalSeconds, and at a probe time ends the link once nothing came
-  //   for unacknowledgedMs (the count of probes then no longer matters): probes 30, 40, ... 90 s
-  //   after the last receipt, the end at 100 s. An outage over by the last probe is survived.
-  //   The last receipt may precede an outage by up to the idle time, so every outage of up to
-  //   60 s is survived (up to 90 s at best), and a link silent for good is seen lost 70 to 100 s
-  //   into the silence.
+  // How each link the program connects is watched for a peer that is gone (a network that
+  // dropped the way, a laptop woken elsewhere). A peer whose system still answers is never cut,
+  // however long it stays silent: only what the systems exchange counts, never a message of the
+  // server's. The program sends things of its own accord (the automatic "no activity" status,
+  // heart-beat answers), so a send may come at any moment of a silence. Linux applies the
+  // figures so:
+  // - At rest, the system probes the peer idleSeconds after the last thing received (an
+  //   answered probe counts), then every intervalSeconds, and at a probe time ends the link once
+  //   nothing came for unacknowledgedMs: probes 10, 20, ... 90 s after the last receipt, the
+  //   end at 100 s. A link at rest last heard from at most 10 s before a silence is thus seen
+  //   lost 90 to 100 s into it, and an outage of up to 80 s is survived.
   // - With data unacknowledged there are no probes: the system sends the data again after a
   //   first wait (0.2 s on loopback, longer on slow networks), each wait twice the one before
   //   (0.2, 0.6, 1.4, ... 25, 51, 102 s after the send on loopback), and ends the link
-  //   unacknowledgedMs after the send, its last wait cut short to end there. The last try thus
-  //   comes at least halfway to the end, less the first wait: with 100 s, every outage of up to
-  //   49 s that begins as data is sent is survived (for a first wait of up to 2 s; 51 s on
-  //   loopback), and a link silent for good is seen lost 100 s after a send. A bound under twice
-  //   the outage to survive falls between two tries for some first waits (50 s falls between the
-  //   tries at 25 and 51 s); one near two minutes would leave no room for the system's
-  //   timers, which may end the link 2 or 3 s late.
+  //   unacknowledgedMs after the send. The try that follows an outage of 45 s comes at most
+  //   90 s and the first wait after a send made as it began (51 s on loopback).
+  // - The system counts that time from the send, which may come long into a silence: a send
+  //   99 s into a silence for good would end the link 199 s into it. So whenever data is
+  //   unacknowledged, the link's writer also ends the link once nothing was received for
+  //   silentMs. The last receipt before an outage is at most idleSeconds old, and the first
+  //   thing received after an outage of 45 s with a line sent in it comes at most 90 s and a
+  //   first wait after the outage began: 110 s leaves every such outage survived for a first
+  //   wait of up to 10 s, whenever the line is sent. A link silent for good is seen lost within
+  //   100 s at rest and 110 s whatever is sent: within two minutes with the writer's look
+  //   (once a second) and the system's timers (2 or 3 s late at most).
   // The probe count is what a system without the bound on unacknowledged time goes by: it ends
   // the link at the same 100 s.
   struct LinkWatch {
-    int idleSeconds = 30;
+    int idleSeconds = 10;
     int intervalSeconds = 10;
-    int probes = 7;
+    int probes = 9;
     int unacknowledgedMs = 100000;
+    int silentMs = 110000;
   };
   // Taken by the links connected from then on.
   static void SetLinkWatch(const LinkWatch& watch);
@@ -138,8 +151,20 @@ class SSLManager {
   // Starts the writer thread (the lock held, the link open).
   void StartWriterLocked();
   int OpenSocket(const char* host, unsigned short port, std::string* error);
-  // Asks the system to watch the connected socket as GetLinkWatch says.
-  static void WatchLink(int fd);
+  // Asks the system to watch the connected socket as GetLinkWatch says; the writer watches
+  // for the rest from then on.
+  void WatchLink(int fd);
+  // The link's socket, or -1 once closed.
+  int LinkSocket();
+  // Whether data stays unacknowledged while nothing was received for the watch's time; if so the
+  // link is ended as a failed one.
+  bool EndedInSilence(int fd);
+  // Whether bytes written on the socket wait for the peer's acknowledgement.
+  static bool AwaitsAcknowledgement(int fd);
+  // The writer's wait between two looks at a link with data unacknowledged (ms).
+  int WatchSlice() const;
+  // What DeliveredBytes says while the link is open (the lock held).
+  uint64_t DeliveredLocked();
   // Whether the link was closed on purpose (a close asked for, not a failure).
   bool ClosedOnPurpose();
   // Asks the proxy on fd for a tunnel to host:port; true when it answered with success.
@@ -149,6 +174,10 @@ class SSLManager {
   void CloseLocked();
   bool Encode(asn_TYPE_descriptor_t* type, void* message, std::vector<uint8_t>* out);
   void WriterLoop();
+  // Notes that the queue's stream reaches `end` with a message just queued.
+  void NoteQueued(uint64_t end);
+  // Notes where the batch that ends the stream at `queued` ends on the socket.
+  void NoteWritten(uint64_t queued);
   // The writer's write of a batch: all the bytes, waiting for the socket without the lock
   // (at most the send time-out between two steps); a failure closes the link.
   bool WriteAll(const unsigned char* bytes, int length);
@@ -179,6 +208,18 @@ class SSLManager {
   std::atomic<bool> m_writerStarted{false};
   // When CloseWhenSent gives up on the queue (steady clock, nanoseconds; 0: not asked).
   std::atomic<int64_t> m_closeBy{0};
+  // The writer's own watch of a link the system watches: nothing received for this long with
+  // data unacknowledged ends it (ms; 0: a link not watched).
+  std::atomic<int> m_silentMs{0};
+  std::atomic<uint64_t> m_queuedBytes{0};
+  // Where the batches written end, in the queue's stream and on the socket, oldest first, from
+  // the last one known acknowledged (under the lock); and the delivered bytes once closed.
+  struct Written {
+    uint64_t queued;
+    uint64_t socket;
+  };
+  std::deque<Written> m_written;
+  uint64_t m_delivered = 0;
 };
 
 // Traces an error with its place and prints OpenSSL's error queue to standard error.

@@ -51,16 +51,29 @@ int SSLManager::WriteStep(const unsigned char* bytes, int length, int* fd, short
   return BIO_should_retry(m_bio) ? 0 : -1;
 }
 
+void SSLManager::NoteQueued(uint64_t end) {
+  uint64_t before = m_queuedBytes;
+  while (before < end && !m_queuedBytes.compare_exchange_weak(before, end)) {
+  }
+}
+
 bool SSLManager::Write(const unsigned char* bytes, int length) {
   TRACE_START_ARGS("%d", length);
-  const bool ok = m_writerStarted && (length < 1 || m_queue.Push(std::vector<uint8_t>(bytes, bytes + length)));
+  uint64_t end = 0;
+  const bool ok = m_writerStarted && (length < 1 || m_queue.Push(std::vector<uint8_t>(bytes, bytes + length), &end));
+  if (ok && length > 0) NoteQueued(end);
   TRACE_END_RESULT("%d", ok);
   return ok;
 }
 
 bool SSLManager::WriteAll(const unsigned char* bytes, int length) {
+  // A link the system watches waits for a socket that takes nothing as long as the watch keeps
+  // the link (a peer's system that answers is never cut, a short outage is survived); only a
+  // link without the watch gives up after the connect time-out without progress.
+  const bool watched = m_silentMs > 0;
   int done = 0;
   auto deadline = Clock::now() + std::chrono::milliseconds(GetConnectTimeout());
+  auto look = Clock::now();
   while (done < length) {
     int fd = -1;
     short events = 0;
@@ -71,10 +84,16 @@ bool SSLManager::WriteAll(const unsigned char* bytes, int length) {
       continue;
     }
     if (r == 0 && fd >= 0) {
+      if (watched && Clock::now() >= look) {
+        if (EndedInSilence(fd)) return false;
+        look = Clock::now() + std::chrono::milliseconds(WatchSlice());
+      }
       int64_t closeBy = m_closeBy;
-      auto until = deadline;
+      auto until = watched ? Clock::time_point::max() : deadline;
       if (closeBy != 0) until = std::min(until, Clock::time_point(std::chrono::nanoseconds(closeBy)));
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      long long left = kWriteSlice;
+      if (until != Clock::time_point::max())
+        left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
       if (left > 0) {
         if (WaitFor(fd, events, static_cast<int>(std::min<long long>(left, kWriteSlice))) != Wait::kClosed) continue;
       }
@@ -112,7 +131,9 @@ bool SSLManager::Encode(asn_TYPE_descriptor_t* type, void* message, std::vector<
 // Traced only when a message does not go: every request of a session passes here.
 bool SSLManager::GenericEncoder(asn_TYPE_descriptor_t* type, void* message) {
   std::vector<uint8_t> bytes;
-  const bool queued = m_writerStarted && Encode(type, message, &bytes) && m_queue.Push(std::move(bytes));
+  uint64_t end = 0;
+  const bool queued = m_writerStarted && Encode(type, message, &bytes) && m_queue.Push(std::move(bytes), &end);
+  if (queued) NoteQueued(end);
   if (!queued) TRACE_INFO("%s refused", type->name);
   return queued;
 }
@@ -152,7 +173,16 @@ void SSLManager::WriterLoop() {
   TRACE_START();
   std::vector<uint8_t> batch;
   for (;;) {
-    SendQueue::Take taken = m_queue.Next(batch, kBufferSize);
+    // While data is unacknowledged, the writer looks at the link now and then; at rest, and
+    // while the peer acknowledges, it waits for the next message alone.
+    const int fd = m_silentMs > 0 ? LinkSocket() : -1;
+    const bool looking = fd >= 0 && AwaitsAcknowledgement(fd);
+    uint64_t queued = 0;
+    SendQueue::Take taken = m_queue.Next(batch, kBufferSize, looking ? WatchSlice() : -1, &queued);
+    if (taken == SendQueue::Take::kNothing) {
+      if (EndedInSilence(fd)) break;
+      continue;
+    }
     if (taken == SendQueue::Take::kClosed) break;
     if (taken == SendQueue::Take::kFinished) {
       CloseConnection();
@@ -160,6 +190,7 @@ void SSLManager::WriterLoop() {
     }
     // A failed write closes the link itself, which closes the queue too.
     if (!WriteAll(batch.data(), static_cast<int>(batch.size()))) break;
+    NoteWritten(queued);
   }
   TRACE_END();
 }

@@ -93,6 +93,11 @@ size_t ParagraphsOf(bool notice) { return notice ? 1 : 2; }
 // Traced by the window's handler of the message: a line more per message costs a burst more
 // than its writing.
 void ChatRoomPanel::AddMessage(Message* message) {
+  // A notice of the room from the program itself, such as lines the server may not have had.
+  if (message->IsAdminMessage()) {
+    AddAdminMessage(std2wx(message->GetText()), time(nullptr), wxRED);
+    return;
+  }
   // Entering the room again brings its history, which holds lines the page showed already.
   if (message->IsHistory() && ShowsAlready(*message)) return;
   Line line;

@@ -14,6 +14,7 @@
 #include "tests/core/senderRows.h"
 #include "tests/network/socketTestSupport.h"
 #include "tests/support/testSupport.h"
+#include "tests/testServer/cuttableRelay.h"
 
 using namespace clienttest;
 
@@ -102,15 +103,16 @@ TEST(ClientLatency, FloodToAServerThatStoppedReading) {
   struct Case {
     const char* name;
     int sendTimeout;
-    bool closedByController;  // else the blocked write times out and ends the link
+    bool closedByController;  // else the link watch ends the link, the server's window shut
   } const cases[] = {
       {"closed by the controller", 20000, true},
-      {"send timed out", 1000, false},
+      {"ended by the link watch", 1000, false},
   };
   const std::string big(60000, 'x');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SSLManager::SetConnectTimeout(c.sendTimeout);
+    testserver::ShortLinkWatch watch;
     RecordingMachine machine;
     RunningClient running(machine, setUp.server->Port());
     auto link = LogIn(*setUp.server, machine);
@@ -134,8 +136,8 @@ TEST(ClientLatency, FloodToAServerThatStoppedReading) {
     EXPECT_LE(queued * big.size(), SSLManager::kMaxQueuedBytes + 16 * 1024 * 1024);  // plus socket buffers
     EXPECT_FALSE(time(send));
     if (c.closedByController) GiveUp(client, time, false);
-    // The link ends after the close's grace, or when the blocked write times out; the
-    // controller then hears of the lost link as of any other.
+    // The link ends after the close's grace, or when the watch ends it; the controller then
+    // hears of the lost link as of any other.
     EXPECT_TRUE(running.WaitEnd(milliseconds(SSLManager::kCloseGrace + 5000)));
     link->Stall(false);
     EXPECT_TRUE(link->WaitClosed());

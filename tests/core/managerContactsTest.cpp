@@ -18,6 +18,7 @@
 #include "model/log.h"
 #include "model/strangerAvatars.h"
 #include "tests/core/managerTestSupport.h"
+#include "tests/testServer/cuttableRelay.h"
 #include "tests/support/pixels.h"
 
 using namespace managertest;
@@ -734,6 +735,81 @@ TEST(ManagerContacts, ChangeAvatarSendsBothFilesOrNothing) {
   EXPECT_TRUE(IMImage::HasImage("alice", true));
   s.manager->Disconnect(false, true);
   EXPECT_FALSE(s.manager->ChangeAvatar(big, small));
+}
+
+// A link lost in silence takes with it what the user sent meanwhile: the room is told how many
+// of the user's lines the server may not have had, not counting one the server's system took,
+// and the next log-in gives the server the avatar and the profile the program shows as the
+// user's own.
+TEST(ManagerContacts, ALinkLostInSilenceTellsTheLinesAndSendsTheOwnStateAgain) {
+  testserver::ShortLinkWatch watch;
+  AvatarSession s(false);
+  testserver::CuttableRelay relay(s.server->Port());
+  auto logIn = [&]() -> std::shared_ptr<TestConnection> {
+    s.manager->Connect("alice", "secret", false, "127.0.0.1", relay.Port(), true, false);
+    auto link = s.server->Accept();
+    if (!link || !link->Expect(C2S_Request_PR_connect)) return nullptr;
+    ManagerSetUp::Acknowledge(*link, "K1");
+    return s.WaitFor([&] { return s.manager->IsConnected(); }) ? link : nullptr;
+  };
+  Lines notices;
+  std::vector<int> codes;
+  s.events.Bind(wxEVT_RECEIVE_NEW_MESSAGE, [&](wxCommandEvent& event) {
+    if (Message* message = ManagerEvent::MessageOf(event))
+      if (message->IsAdminMessage()) notices.push_back(message->GetSite() + ": " + message->GetText());
+  }, Manager::GetEventId());
+  s.events.Bind(wxEVT_CONNECTION_ACK, [&](wxCommandEvent& event) { codes.push_back(event.GetInt()); },
+                Manager::GetEventId());
+  auto link = logIn();
+  ASSERT_TRUE(link);
+  const std::string room = "http://www.example.org/";
+  ASSERT_TRUE(s.manager->SendMessage(room, "heard"));
+  ASSERT_TRUE(s.Await(*link, C2S_Request_PR_sendmessage, true));
+  // The server's heart-beat acknowledges what its system took so far.
+  ManagerSetUp::Beat(*link, "K1");
+  ASSERT_TRUE(s.Await(*link, C2S_Request_PR_heartbeatack, true));
+  testsupport::TempDir files;
+  ASSERT_TRUE(testsupport::WriteFile(files.file("big.png"), s.kLarge));
+  ASSERT_TRUE(testsupport::WriteFile(files.file("small.png"), s.kSmall));
+  std::string why;
+  if (!relay.Cut(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(s.manager->SendMessage(room, "lost"));
+  ASSERT_TRUE(s.manager->SendMessage(room, "lost too"));
+  s.manager->ChangeNickname("Alice", "gone fishing");
+  ASSERT_TRUE(s.manager->ChangeAvatar(files.file("big.png"), files.file("small.png")));
+  // Far longer than the watch takes.
+  ASSERT_TRUE(s.WaitFor([&] { return !s.manager->IsConnected(); }, milliseconds(30000)));
+  EXPECT_EQ(std::vector<int>({GUI_CONNECTED_TO_SERVER, GUI_CONNECTION__OK, GUI_SOCKET_ERROR}), codes);
+  EXPECT_EQ(Lines{room + ": Your last 2 messages may not have reached the server"}, notices);
+  relay.Open();
+  auto again = logIn();
+  ASSERT_TRUE(again);
+  testserver::C2SPtr avatar = s.Await(*again, C2S_Request_PR_newavatar, true);
+  ASSERT_TRUE(avatar);
+  EXPECT_EQ(s.kLarge, Text(avatar->choice.newavatar.avatar.content));
+  EXPECT_EQ(s.kSmall, Text(avatar->choice.newavatar.smallavatar.content));
+  testserver::C2SPtr profile = s.Await(*again, C2S_Request_PR_updateprofile, true);
+  ASSERT_TRUE(profile);
+  EXPECT_EQ("Alice", Text(profile->choice.updateprofile.nickname));
+  EXPECT_EQ("gone fishing", Text(profile->choice.updateprofile.mood));
+  EXPECT_EQ(Lines{room + ": Your last 2 messages may not have reached the server"}, notices);
+
+  // A mood changed while logged out goes at the next log-in, and the avatar the server has
+  // acknowledged does not go again.
+  s.manager->Disconnect(false, true);
+  ASSERT_TRUE(s.Await(*again, C2S_Request_PR_disconnect, true));
+  s.manager->ChangeNickname("Alice", "back home");
+  auto third = logIn();
+  ASSERT_TRUE(third);
+  std::vector<int> kinds;
+  for (auto got = s.Next(*third); got; got = s.Next(*third)) {
+    kinds.push_back(got->request->present);
+    if (got->request->present != C2S_Request_PR_updateprofile) continue;
+    EXPECT_EQ("back home", Text(got->request->choice.updateprofile.mood));
+    break;
+  }
+  EXPECT_EQ(C2S_Request_PR_updateprofile, kinds.empty() ? 0 : kinds.back());
+  EXPECT_EQ(kinds.end(), std::find(kinds.begin(), kinds.end(), C2S_Request_PR_newavatar));
 }
 
 // Hundreds of people who are no contact pass through a room, each with a small avatar: the

@@ -37,7 +37,8 @@ struct Stopwatch {
 }  // namespace
 
 TEST(ManagerResponsiveness, NoCallWaitsOnTheNetwork) {
-  // A blocked write gives up after this long: long enough to show, short enough to end the test.
+  // A handshake that never comes gives up after this long: long enough to show, short enough to
+  // end the test.
   SSLManager::SetConnectTimeout(1000);
   ManagerSetUp s;
   Stopwatch watch;

@@ -85,10 +85,27 @@ TEST_F(LinkGoneSilent, IsSeenLostShownAndLoggedInAgain) {
   EXPECT_EQ(popUps + 1, PopUps());
   EXPECT_EQ("Error|Connection ended: network failure|", LastPopUp());
   EXPECT_TRUE(frame->GetConnectTimer().IsRunning());
+  // The next session's way goes silent just before the automatic "no activity" status goes out
+  // (the pointer stays still, the delay is none): the system's bound on unacknowledged data,
+  // counted from that send, is put far off here, as is its end of a link at rest; the session is
+  // still seen lost within the watch's time.
+  SSLManager::LinkWatch figures = SSLManager::GetLinkWatch();
+  figures.unacknowledgedMs = 60000;
+  SSLManager::SetLinkWatch(figures);
+  const auto pointer = MainFrame::s_pointerPosition;
+  MainFrame::s_pointerPosition = [] { return wxPoint(10, 10); };
+  Config::GetInstance()->SetNoActivityTimer(0);
   relay.Open();
   ASSERT_TRUE(AcceptLogIn(*trusted.server));
   EXPECT_TRUE(PumpUntil([&] { return ShowsSites(); }, 10000));
   EXPECT_EQ(2, relay.Relayed());
+  const bool cut = relay.Cut(&why);
+  EXPECT_TRUE(cut) << why;
+  // The idle timer's tick, without waiting for it.
+  wxTimerEvent tick(const_cast<wxTimer&>(frame->GetIdleTimer()));
+  frame->GetEventHandler()->ProcessEvent(tick);
+  EXPECT_TRUE(cut && PumpUntil([&] { return Line(0) == "Connection ended: network failure"; }, 30000)) << Line(0);
+  MainFrame::s_pointerPosition = pointer;
 }
 
 // Each failure, one after the other in the same window: the message, the retry or none, and

@@ -192,7 +192,11 @@ TEST(SslStream, CloseFromAnotherThreadEndsAWaitingReader) {
   EXPECT_TRUE(link->WaitClosed());
 }
 
+// The writer gives up on a server that stops reading only as the link watch says, whatever the
+// connect time-out: the system ends a link whose peer keeps its window shut for the watch's
+// bound on unacknowledged time.
 TEST(SslStream, ServerThatStopsReadingDoesNotHangASender) {
+  ShortLinkWatch watch;
   SSLManager::SetConnectTimeout(500);
   Linked linked;
   ASSERT_TRUE(linked.link);
@@ -202,14 +206,14 @@ TEST(SslStream, ServerThatStopsReadingDoesNotHangASender) {
   auto big = NewC2S(C2S_Request_PR_error_messages);
   SetOctetString(&big->choice.error_messages.authkey, std::string("k"));
   SetOctetString(&big->choice.error_messages.message, std::string(60000, 'x'));
-  // The socket buffers fill up; the writer waits its time on them and closes the link, or the
+  // The socket buffers fill up; the writer waits on them until the watch ends the link, or the
   // queue reaches its bound first: either way sends are refused from then on.
   int sent = 0;
   auto start = steady_clock::now();
   while (sent < 1000 && client.SendC2SRequest(big.get())) ++sent;
   EXPECT_LT(sent, 1000);
   EXPECT_LT(steady_clock::now() - start, milliseconds(10000));
-  // The half-sent message ends the link: the reader learns it at once, later sends fail.
+  // The link ends within the watch's time: the reader learns it, later sends fail.
   Incoming r(client.ReceiveS2CRequest());
   EXPECT_EQ(S2C_Request_PR_NOTHING, r->present);
   EXPECT_FALSE(SendHeartBeatAck(client, "k"));
@@ -306,13 +310,23 @@ TEST(SslStream, CloseOnceSentCanBeWaitedFor) {
 
 // A link over which nothing comes back any more, not even the system's acknowledgements, fails
 // within the watch's time, whether it rests or the client sent something meanwhile; the reader
-// gets an empty request and the trace says so as an error.
+// gets an empty request and the trace says so as an error. A send that comes late into the
+// silence does not put the end off by the system's bound on unacknowledged data: with that
+// bound far longer than the wait, the writer's own watch ends the link.
 TEST(SslWatch, ALinkGoneSilentFailsAtRestAndWithDataInFlight) {
   ShortLinkWatch watch;
   TrustedServer ts;
   testsupport::TempDir dir;
-  for (const bool sends : {false, true}) {
-    SCOPED_TRACE(sends ? "data in flight" : "at rest");
+  const struct {
+    const char* name;
+    int sendAfterMs;  // -1: nothing sent
+    int unacknowledgedMs;
+  } rows[] = {{"at rest", -1, 2000}, {"data in flight", 0, 2000}, {"a send late into the silence", 1500, 60000}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    SSLManager::LinkWatch figures = SSLManager::GetLinkWatch();
+    figures.unacknowledgedMs = row.unacknowledgedMs;
+    SSLManager::SetLinkWatch(figures);
     const std::string log = testsupport::RestartLogAt(dir);
     CuttableRelay relay(ts.server->Port());
     IMSSLManager client;
@@ -327,38 +341,61 @@ TEST(SslWatch, ALinkGoneSilentFailsAtRestAndWithDataInFlight) {
       GTEST_SKIP() << why;
     }
     auto reader = std::async(std::launch::async, [&] { return Incoming(client.ReceiveS2CRequest()); });
-    if (sends) {
+    if (row.sendAfterMs >= 0) {
+      std::this_thread::sleep_for(milliseconds(row.sendAfterMs));
       EXPECT_TRUE(SendHeartBeatAck(client, "lost"));
     }
-    // Far longer than the watch takes; without it the reader waits for good.
+    // Far longer than the watch takes, far shorter than the longer bound; without the watch the
+    // reader waits for good.
     const bool noticed = reader.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     EXPECT_TRUE(noticed);
     if (!noticed) client.CloseConnection();
     EXPECT_EQ(S2C_Request_PR_NOTHING, reader.get()->present);
     if (noticed) { EXPECT_EQ(std::vector<std::string>{"3"}, LevelsOf(log, "Lecture du buffer")); }
+    // Nothing sent reached the server's system: the link says so.
+    EXPECT_EQ(0u, client.DeliveredBytes());
+    if (row.sendAfterMs >= 0) EXPECT_LT(0u, client.QueuedBytes());
   }
 }
 
 // A peer whose system still answers is never cut with the same short figures: not while the
 // link rests for several times the watch's time, nor while the server holds a request unread
-// and answers it late.
+// and answers it late, nor while the link's socket takes nothing for far longer than the
+// connect time-out, the server reading nothing of megabytes the client sent meanwhile. What the
+// server's system took is told as delivered, up to the last whole batch it acknowledged.
 TEST(SslWatch, APeerThatAnswersLateIsNeverCut) {
   ShortLinkWatch watch;
+  // A window shut for longer than the system's bound ends the link: that bound is put off here.
+  SSLManager::LinkWatch figures = SSLManager::GetLinkWatch();
+  figures.unacknowledgedMs = 60000;
+  SSLManager::SetLinkWatch(figures);
+  const int timeout = SSLManager::GetConnectTimeout();
+  SSLManager::SetConnectTimeout(300);
   Linked linked;
   ASSERT_TRUE(linked.link);
   IMSSLManager& client = linked.client;
   auto& link = linked.link;
+  ASSERT_TRUE(SendHeartBeatAck(client, "before"));
+  ASSERT_TRUE(link->Expect(C2S_Request_PR_heartbeatack));
+  const uint64_t before = client.QueuedBytes();
   link->Stall(true);
   ASSERT_TRUE(SendHeartBeatAck(client, "late"));
+  // More than the socket buffers of both sides hold.
+  const int kLarge = 200;
+  for (int i = 0; i < kLarge; ++i) ASSERT_TRUE(SendHeartBeatAck(client, std::string(60000, 'a')));
   auto reader = std::async(std::launch::async, [&] { return Incoming(client.ReceiveS2CRequest()); });
   EXPECT_EQ(std::future_status::timeout, reader.wait_for(milliseconds(6000)));
+  EXPECT_GE(client.DeliveredBytes(), before);
+  EXPECT_LT(client.DeliveredBytes(), client.QueuedBytes());
   link->Stall(false);
   ASSERT_TRUE(link->Expect(C2S_Request_PR_heartbeatack));
+  for (int i = 0; i < kLarge; ++i) ASSERT_TRUE(link->Expect(C2S_Request_PR_heartbeatack)) << i;
   link->SendBytes(kHeartBeat);
   ASSERT_EQ(std::future_status::ready, reader.wait_for(std::chrono::seconds(10)));
   EXPECT_EQ(S2C_Request_PR_heartbeat, reader.get()->present);
   EXPECT_TRUE(SendHeartBeatAck(client, "still"));
   EXPECT_TRUE(link->Expect(C2S_Request_PR_heartbeatack));
+  SSLManager::SetConnectTimeout(timeout);
 }
 
 TEST(SslStream, PlainConnectionCarriesTheSameStream) {

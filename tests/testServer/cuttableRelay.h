@@ -20,7 +20,7 @@ namespace testserver {
 // gone is noticed within a few seconds (the system's probes start after a second at rest).
 class ShortLinkWatch {
  public:
-  ShortLinkWatch() : m_before(SSLManager::GetLinkWatch()) { SSLManager::SetLinkWatch({1, 1, 2, 2000}); }
+  ShortLinkWatch() : m_before(SSLManager::GetLinkWatch()) { SSLManager::SetLinkWatch({1, 1, 2, 2000, 2500}); }
   ~ShortLinkWatch() { SSLManager::SetLinkWatch(m_before); }
   ShortLinkWatch(const ShortLinkWatch&) = delete;
   ShortLinkWatch& operator=(const ShortLinkWatch&) = delete;

@@ -313,6 +313,17 @@ TEST_F(RoomsRejoinSession, TheTypingLineGoesWithABanAndShowsWhole) {
   EXPECT_EQ(wxNOT_FOUND, Shown(banned).Find("for the closed room")) << Shown(banned);
   for (const std::string& popup : NewPopups()) EXPECT_EQ(std::string::npos, popup.find("typing-one")) << popup;
   EXPECT_TRUE(banned->IsClosed());
+
+  // The controller's word that a lost link may have taken the user's last line is the page's own
+  // notice, in no one's name, and announced by no pop-up.
+  const std::string lost = "Your last message may not have reached the server";
+  ManagerEvent notice(wxEVT_RECEIVE_NEW_MESSAGE, Manager::GetEventId());
+  notice.SetOwnedObject(new Message(sites[1], lost));
+  GetManager()->AddPendingEvent(notice);
+  ASSERT_TRUE(Showing(Rooms()->GetChatRoom(sites[1]), lost));
+  Settle();
+  EXPECT_EQ(wxNOT_FOUND, Shown(Rooms()->GetChatRoom(sites[1])).Find(" () says:"));
+  for (const std::string& popup : NewPopups()) EXPECT_EQ(std::string::npos, popup.find(lost)) << popup;
 }
 
 }  // namespace

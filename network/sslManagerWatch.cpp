@@ -1,0 +1,90 @@
+// The writer's share of the link watch: a link with data unacknowledged whose peer sent nothing
+// for the watch's time is ended, and how far the peer's system acknowledged what was sent.
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "model/log.h"
+#include "network/sslManager.h"
+
+namespace {
+
+// Bytes written on the socket and not yet acknowledged by the peer's system, or -1.
+int Unacknowledged(int fd) {
+  int bytes = 0;
+  return ioctl(fd, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+}
+
+}  // namespace
+
+bool SSLManager::AwaitsAcknowledgement(int fd) {
+  return Unacknowledged(fd) > 0;
+}
+
+int SSLManager::LinkSocket() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_closed || !m_bio) return -1;
+  int fd = m_socket;
+  if (fd < 0) BIO_get_fd(m_bio, &fd);
+  return fd;
+}
+
+int SSLManager::WatchSlice() const {
+  return std::clamp(m_silentMs / 20, 50, 1000);
+}
+
+bool SSLManager::EndedInSilence(int fd) {
+  const int silentMs = m_silentMs;
+  if (silentMs <= 0 || fd < 0) return false;
+  struct tcp_info info;
+  socklen_t length = sizeof info;
+  memset(&info, 0, sizeof info);
+  // Only data sent and not acknowledged counts: data held back by a peer whose window is shut
+  // is the system's to watch (its probes are answered, its bound on unacknowledged time ends
+  // the link should the window stay shut).
+  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || info.tcpi_unacked == 0) return false;
+  // An acknowledgement, an answered probe or data: anything the peer's system sent.
+  const unsigned silence = std::min(info.tcpi_last_ack_recv, info.tcpi_last_data_recv);
+  if (silence < static_cast<unsigned>(silentMs)) return false;
+  TRACE_ERROR("SSLManager : nothing received for %u ms with data unacknowledged: the link is lost", silence);
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fatal = true;
+  }
+  CloseConnection();
+  return true;
+}
+
+void SSLManager::NoteWritten(uint64_t queued) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_closed || !m_bio) return;
+  m_written.push_back({queued, BIO_number_written(m_bio)});
+  // What is acknowledged by now needs only its last batch kept.
+  DeliveredLocked();
+}
+
+uint64_t SSLManager::DeliveredLocked() {
+  if (m_closed || !m_bio || m_written.empty()) return m_delivered;
+  int fd = m_socket;
+  if (fd < 0) BIO_get_fd(m_bio, &fd);
+  const int unacknowledged = fd >= 0 ? Unacknowledged(fd) : -1;
+  if (unacknowledged < 0) return m_delivered;
+  const uint64_t written = BIO_number_written(m_bio);
+  const uint64_t acknowledged = written - std::min<uint64_t>(written, static_cast<uint64_t>(unacknowledged));
+  while (!m_written.empty() && m_written.front().socket <= acknowledged) {
+    m_delivered = m_written.front().queued;
+    m_written.pop_front();
+  }
+  return m_delivered;
+}
+
+uint64_t SSLManager::DeliveredBytes() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return DeliveredLocked();
+}
