@@ -29,6 +29,7 @@
 #include "model/imImage.h"
 #include "model/log.h"
 #include "model/stringConversion.h"
+#include "widgets/stacking.h"
 
 namespace {
 
@@ -128,8 +129,10 @@ void MainFrame::OnMove(wxMoveEvent& event) {
 }
 
 void MainFrame::OnActivate(wxActivateEvent& event) {
-  for (wxWindow* window : std::initializer_list<wxWindow*>{m_preferences, m_sitesManager, m_contactsManager, m_about})
-    if (window && window->IsShown()) window->Raise();
+  // Brought to the front only: the keyboard stays in the window the user activated (the tool
+  // kit's raise would make each the active window, the last one taking the keys typed next).
+  for (MyMiniFrame* window : std::initializer_list<MyMiniFrame*>{m_preferences, m_sitesManager, m_contactsManager, m_about})
+    if (window && window->IsShown()) stacking::RaiseAbove(window, this);
   event.Skip();
 }
 

@@ -91,6 +91,12 @@ NotifyFrame::NotifyFrame(MainFrame* parent)
   next->Bind(wxEVT_LEFT_UP, &NotifyFrame::OnNext, this);
   close->Bind(wxEVT_LEFT_UP, &NotifyFrame::OnHide, this);
   Bind(wxEVT_LEFT_UP, &NotifyFrame::OnClose, this);
+  // The desktop's close (a pager's, Alt+F4) hides the pop-up as its close picture does: the one
+  // pop-up of the program lives as long as the main window.
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    StopAndHide();
+    if (event.CanVeto()) event.Veto();
+  });
   Bind(wxEVT_TIMER, &NotifyFrame::OnTimer, this, kTimerId);
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowDue(); }, kShowTimerId);
 

@@ -29,6 +29,7 @@ MyMiniFrame::MyMiniFrame(wxWindow* parent, const wxString& title)
   Layout();
   keptOnTop::Follow(this);
   focusReturn::Keep(this);
+  Bind(wxEVT_CLOSE_WINDOW, &MyMiniFrame::OnCloseWindow, this);
   TRACE_END();
 }
 
@@ -45,6 +46,14 @@ bool MyMiniFrame::Show(bool show) {
 void MyMiniFrame::OnClose(wxMouseEvent&) {
   TRACE_START();
   Show(false);
+  TRACE_END();
+}
+
+void MyMiniFrame::OnCloseWindow(wxCloseEvent& event) {
+  TRACE_START_ARGS("%d", event.CanVeto() ? 1 : 0);
+  wxMouseEvent press(wxEVT_LEFT_DOWN);
+  OnClose(press);
+  if (event.CanVeto()) event.Veto();
   TRACE_END();
 }
 

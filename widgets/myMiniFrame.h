@@ -18,6 +18,10 @@ class MyMiniFrame : public wxFrame {
   bool SendIdleEvents(wxIdleEvent& event) override;
   // The caption's close picture was pressed: hides the frame through Show(false).
   virtual void OnClose(wxMouseEvent& event);
+  // The desktop asks the frame to close (Alt+F4, a task bar's or a pager's close): the same as
+  // the close picture. The frame is never destroyed here: the window that made it holds it, and
+  // it goes with that window.
+  void OnCloseWindow(wxCloseEvent& event);
 
   // Moves the frame so that its top right corner lands on point; the size is kept.
   void SetTopRightPosition(const wxPoint& point);

@@ -29,6 +29,12 @@ ContactInfoToolTip::ContactInfoToolTip(wxWindow* parent, Manager* manager, const
   box->Add(m_row, 0, wxEXPAND, 0);
   Bind(wxEVT_LEFT_DOWN, &ContactInfoToolTip::OnLeftDown, this);
   m_row->Bind(wxEVT_LEFT_DOWN, &ContactInfoToolTip::OnLeftDown, this);
+  // The desktop's close (a pager's, Alt+F4) hides the tip as a click does: the window that made
+  // it holds it, and it goes with that window.
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    Show(false);
+    if (event.CanVeto()) event.Veto();
+  });
   sizer->SetSizeHints(this);
   Refit();
   TRACE_END();

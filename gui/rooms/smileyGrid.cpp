@@ -65,6 +65,7 @@ void SmileyButtonBitmapNotifier::SetBitmap(const wxBitmap& bitmap) { m_bitmap->S
 
 wxBEGIN_EVENT_TABLE(SmileyGrid, wxFrame)
   EVT_LEFT_DOWN(SmileyGrid::OnLeftDown)
+  EVT_CLOSE(SmileyGrid::OnCloseWindow)
   EVT_TIMER(kTimerId, SmileyGrid::OnTimer)
   EVT_BUTTON(kAddButtonId, SmileyGrid::OnAddSmiley)
 wxEND_EVENT_TABLE()
@@ -126,6 +127,12 @@ void SmileyGrid::OnTimer(wxTimerEvent&) {
 }
 
 void SmileyGrid::OnLeftDown(wxMouseEvent&) { Show(false); }
+
+// The message input holds the grid and destroys it itself: the desktop's close only hides it.
+void SmileyGrid::OnCloseWindow(wxCloseEvent& event) {
+  Show(false);
+  if (event.CanVeto()) event.Veto();
+}
 
 void SmileyGrid::OnSmileyClicked(wxMouseEvent& event) {
   auto* source = dynamic_cast<wxWindow*>(event.GetEventObject());

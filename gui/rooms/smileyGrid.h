@@ -50,6 +50,8 @@ class SmileyGrid : public wxFrame {
   void OnSmileyClicked(wxMouseEvent& event);
   void OnSmileyRightClicked(wxMouseEvent& event);
   void OnLeftDown(wxMouseEvent& event);
+  // The desktop's close (a pager's, Alt+F4): hidden, as by a click on the grid.
+  void OnCloseWindow(wxCloseEvent& event);
   void OnTimer(wxTimerEvent& event);
   void OnAddSmiley(wxCommandEvent& event);
   // Sizes the frame to its cells again.

@@ -14,6 +14,7 @@
 #include "gui/webBrowser.h"
 #include "model/log.h"
 #include "model/urlInfo.h"
+#include "widgets/stacking.h"
 #include "widgets/toolkitFunction.h"
 
 namespace {
@@ -30,17 +31,6 @@ void RefuseKeyboard(wxTopLevelWindow* window) {
   using SetAccept = void (*)(void*, int);
   static const auto set = toolkit::Find<SetAccept>("gtk_window_set_accept_focus");
   if (set && window->GetHandle()) set(window->GetHandle(), 0);
-}
-
-// Brings the shown tip above its siblings, the window it floats on among them, as a raise of the
-// display does: the toolkit's own raise also gives it the keyboard.
-void RaiseWithoutActivating(wxTopLevelWindow* window) {
-  using Of = void* (*)(void*);
-  using Raise = void (*)(void*);
-  static const auto windowOf = toolkit::Find<Of>("gtk_widget_get_window");
-  static const auto raise = toolkit::Find<Raise>("gdk_window_raise");
-  if (!windowOf || !raise || !window->GetHandle()) return;
-  if (void* shown = windowOf(window->GetHandle())) raise(shown);
 }
 
 }  // namespace
@@ -86,6 +76,13 @@ SiteInfoToolTip::SiteInfoToolTip(wxWindow* parent, Manager* manager, const URLIn
   for (wxWindow* child : GetChildren())
     if (child != m_recommendedList) child->Bind(wxEVT_LEFT_DOWN, &SiteInfoToolTip::OnClose, this);
   Bind(wxEVT_KILL_FOCUS, &SiteInfoToolTip::OnKillFocus, this);
+  // The desktop's close (a pager's) hides the tip as a click does: the site's panel holds it,
+  // and it goes with the panel.
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    m_hideTimer.Stop();
+    Show(false);
+    if (event.CanVeto()) event.Veto();
+  });
   Bind(wxEVT_TIMER, &SiteInfoToolTip::OnTimer, this, m_hideTimer.GetId());
   SetAutoLayout(true);
   top->SetSizeHints(this);
@@ -154,7 +151,8 @@ void SiteInfoToolTip::ShowBeside(const wxRect& name, const wxWindow* window) {
 
 void SiteInfoToolTip::ShowAbove() {
   if (!IsShown()) ShowWithoutActivating();
-  RaiseWithoutActivating(this);
+  // Above its siblings, the window it floats on among them.
+  stacking::RaiseWithoutActivating(this);
 }
 
 bool SiteInfoToolTip::OnWayFrom(const wxRect& name, const wxPoint& pointer) const {

@@ -115,8 +115,17 @@ ContactButtonBitmap* SitePanel::AvatarAt(const wxPoint& pointer) const {
 
 void SitePanel::ShowContactToolTip(const wxPoint& pointer) {
   const ContactInfo& contact = m_hoveredContact->GetContact();
-  if (!m_contactToolTip) m_contactToolTip = new ContactInfoToolTip(this, m_manager, contact);
-  else m_contactToolTip->UpdateContactInfo(contact);
+  if (!m_contactToolTip) {
+    m_contactToolTip = new ContactInfoToolTip(this, m_manager, contact);
+    // Put away otherwise than by the pointer leaving (a click on it, the desktop's close): the
+    // next rest on the same avatar shows it again.
+    m_contactToolTip->Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+      event.Skip();
+      if (!event.IsShown()) m_hoveredContact = nullptr;
+    });
+  } else {
+    m_contactToolTip->UpdateContactInfo(contact);
+  }
   // Below the whole panel, whichever row the avatar stands in: the grid stays in view.
   m_contactToolTip->MoveInsideScreen(wxPoint(pointer.x, GetScreenRect().GetBottom() + 1 + 10));
   m_contactToolTip->Show(true);

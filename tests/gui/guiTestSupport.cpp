@@ -172,6 +172,22 @@ bool KeptAbove(wxWindow* w) {
   return std::find(states.begin(), states.end(), above) != states.end();
 }
 
+wxPoint CaptionPoint(wxWindow* w) {
+  // Left, right, top and bottom widths of the frame.
+  const std::vector<long> extents = WindowManagerProperty(w, "_NET_FRAME_EXTENTS", "CARDINAL");
+  const long top = extents.size() == 4 ? extents[2] : 0;
+  // Where the display has the window itself: the tool kit counts the frame in.
+  Display* display = OwnDisplay();
+  const Window xid = TopLevelXWindow(w);
+  int x = 0, y = 0;
+  Window child = 0;
+  XWindowAttributes attributes{};
+  if (!display || !xid || !XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y, &child) ||
+      !XGetWindowAttributes(display, xid, &attributes))
+    return wxDefaultPosition;
+  return wxPoint(x + attributes.width / 2, y - int(top / 2));
+}
+
 bool StackedAbove(wxWindow* upper, wxWindow* lower) {
   Display* display = OwnDisplay();
   if (!display) return false;
@@ -406,7 +422,10 @@ KeyPresses::~KeyPresses() { wxEvtHandler::RemoveFilter(this); }
 int KeyPresses::FilterEvent(wxEvent& event) {
   if (event.GetEventType() == wxEVT_KEY_DOWN) {
     const int code = static_cast<wxKeyEvent&>(event).GetKeyCode();
-    if (code != WXK_SHIFT && code != WXK_CONTROL && code != WXK_ALT) ++count;
+    if (code != WXK_SHIFT && code != WXK_CONTROL && code != WXK_ALT) {
+      ++count;
+      to = dynamic_cast<wxWindow*>(event.GetEventObject());
+    }
   }
   return Event_Skip;
 }

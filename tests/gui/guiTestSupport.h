@@ -79,7 +79,13 @@ class KeyPresses : public wxEventFilter {
   ~KeyPresses() override;
   int FilterEvent(wxEvent& event) override;
   int count = 0;
+  // The control the last key went to, the one that had the keyboard; null before any.
+  wxWindow* to = nullptr;
 };
+
+// A point on the caption that the window manager draws above the top-level window holding `w`
+// (the top of the frame it puts around it), over the middle of the window.
+wxPoint CaptionPoint(wxWindow* w);
 
 // Shows `dialog` modally; once it is shown and has the keyboard, runs `input` (which sends
 // real keys or clicks) and returns what ShowModal returned. A dialog still open after a few

@@ -6,10 +6,12 @@
 #include <wx/uiaction.h>
 
 #include <functional>
+#include <vector>
 
 #include "gui/aboutFrame.h"
 #include "gui/contacts/contactsShortFrame.h"
 #include "gui/loginDialog.h"
+#include "gui/notifyFrame.h"
 #include "gui/preferencesFrame.h"
 #include "gui/profiles/contactInfoFrame.h"
 #include "gui/profiles/contactInfoToolTip.h"
@@ -21,6 +23,7 @@
 #include "gui/rooms/myTextCtrl.h"
 #include "gui/rooms/writeMessagePanel.h"
 #include "gui/sites/contactButtonBitmap.h"
+#include "gui/sites/siteInfoToolTip.h"
 #include "gui/sites/webSiteInfoFrame.h"
 #include "tests/gui/httpTestServer.h"
 #include "tests/gui/mainWindowFixture.h"
@@ -140,7 +143,7 @@ class OnTopOnADesktop : public programtest::UnderWindowManager<sitestest::SitesS
     return ::testing::AssertionFailure() << (onTop ? "not kept on top" : "kept on top") << ", shown "
                                          << guitest::Managed(window);
   }
-  // Once the window is active, a key typed lands in it.
+  // Once the window is active, a key typed lands in one of its controls (in `field` when given).
   ::testing::AssertionResult TypedInto(wxTopLevelWindow* window, wxTextCtrl* field = nullptr) {
     if (!Until([&] { return window->IsActive(); }, 5000))
       return ::testing::AssertionFailure() << "not active" << (Frame()->IsActive() ? "; the main window is" : "");
@@ -148,8 +151,24 @@ class OnTopOnADesktop : public programtest::UnderWindowManager<sitestest::SitesS
     const wxString before = field ? field->GetValue() : wxString();
     if (!m_keyboard.Type("k") || !Until([&] { return presses.count == 1; }, 5000))
       return ::testing::AssertionFailure() << "the key went nowhere";
-    if (!window->IsActive() || (field && field->GetValue() != before + "k"))
-      return ::testing::AssertionFailure() << "the key went elsewhere";
+    if (!window->IsActive() || !presses.to || presses.to == window || wxGetTopLevelParent(presses.to) != window ||
+        (field && field->GetValue() != before + "k"))
+      return ::testing::AssertionFailure() << "the key went elsewhere: to "
+                                           << (presses.to ? presses.to->GetClassInfo()->GetClassName() : L"nothing")
+                                           << (presses.to == window ? " (the window, no control of it)" : "");
+    return ::testing::AssertionSuccess();
+  }
+  // Closed as the desktop closes a window: by the window manager's close request (a task bar's or
+  // a pager's close), or by Alt+F4 once a task bar made it the active window.
+  ::testing::AssertionResult ClosedByTheDesktop(wxTopLevelWindow* window, bool byKeys) {
+    const unsigned long xid = guitest::TopLevelXWindow(window);
+    if (!byKeys) {
+      if (!m_screen.Close(xid)) return ::testing::AssertionFailure() << "no close request sent";
+      return ::testing::AssertionSuccess();
+    }
+    if (!m_screen.Activate(xid) || !Until([&] { return window->IsActive(); }, 5000))
+      return ::testing::AssertionFailure() << "never active";
+    if (!m_keyboard.Press("F4", "Alt_L")) return ::testing::AssertionFailure() << "no keyboard";
     return ::testing::AssertionSuccess();
   }
   guitest::HttpTestServer m_pages;
@@ -159,9 +178,12 @@ class OnTopOnADesktop : public programtest::UnderWindowManager<sitestest::SitesS
 
 // Turned on and then off while the program runs, the choice reaches every kind of window the
 // program opens: at once where it is on screen, when it shows where it is not, and again each
-// time it is hidden and shown. The keyboard goes back to the main window after a Cancel of the
-// preferences opened by its gear button, and when the chat rooms opened from its tool bar close;
-// a window closed while one shown after it is still on screen hands it back to none.
+// time it is closed by the desktop (its close request, Alt+F4) and shown again, the program alive.
+// The keyboard goes back to the main window after a Save made with the chat rooms and a profile
+// open, and after a Cancel of the preferences opened by its gear button; it stays in the main window
+// activated by its caption or a task bar with the preferences beside it; it goes back to the main
+// window when the chat rooms opened from its tool bar close; a window closed while one shown after
+// it is still on screen hands it back to none.
 TEST_F(OnTopOnADesktop, TheChoiceReachesEveryWindowAndTheKeyboardGoesBack) {
   // bob on the site too: his avatar in the site's panel, for his tip.
   SitePanel* panel = nullptr;
@@ -176,9 +198,25 @@ TEST_F(OnTopOnADesktop, TheChoiceReachesEveryWindowAndTheKeyboardGoesBack) {
     EXPECT_TRUE(Until([&] { return panel->GetContactToolTip() && panel->GetContactToolTip()->IsShown(); }));
     return panel->GetContactToolTip();
   };
+  const auto siteTip = [&]() -> wxTopLevelWindow* {
+    wxWindow* name = panel->GetSiteLabel()->GetInnerText();
+    guitest::SendPointerTo(guitest::Middle(name));
+    EXPECT_TRUE(Until([&] { return panel->GetSiteToolTip()->IsShown(); }));
+    return panel->GetSiteToolTip();
+  };
+  const auto notice = [&]() -> wxTopLevelWindow* {
+    NotifyFrame::AddNotification(NotifyAction(NOTIFY_ACTION_NONE), "Notifications", "bob", *wxBLACK, "", *wxBLACK)
+        ->Popup();
+    return NotifyFrame::GetInstance();
+  };
+  // Each kind, and how the choice reaches it: kept on top with the others, or (`layer` false) in a
+  // layer of its own whatever the choice (the pop-up always above, the site's tip with the main
+  // window). `keys`: it takes the keyboard, and Alt+F4 closes it (the site's tip refuses it).
   const struct {
     const char* name;
     std::function<wxTopLevelWindow*()> show;
+    bool layer = true;
+    bool keys = true;
   } kinds[] = {
       {"main window", [&] { Frame()->Show(true); return Frame(); }},
       {"chat rooms", [&] { Frame()->OnSwitchChatRooms(); return Rooms(); }},
@@ -198,49 +236,91 @@ TEST_F(OnTopOnADesktop, TheChoiceReachesEveryWindowAndTheKeyboardGoesBack) {
          return FindChild<WebSiteInfoFrame>(panel, [](WebSiteInfoFrame*) { return true; });
        }},
       {"contact tip", hover},
+      {"site tip", siteTip, false, false},
+      {"notification pop-up", notice, false},
   };
-  // Hidden as a user hides it: the tip by the pointer leaving the avatar, the others as their close
-  // box or button hides them.
-  const auto hide = [&](wxTopLevelWindow* window) {
-    if (window == panel->GetContactToolTip()) guitest::SendPointerTo(Frame()->GetScreenPosition() + wxPoint(5, 5));
-    else window->Show(false);
-    return Until([&] { return !window->IsShown() && guitest::ManagedState(window) == 0; });
+  // Put away as a user puts it away: the main window hidden, every other kind by the desktop's
+  // close, then the pointer off the site's name and off the avatar. A person's profile goes once
+  // put away; the others stay, hidden.
+  const auto hide = [&](wxTopLevelWindow* window, bool byKeys = false) {
+    wxWeakRef<wxTopLevelWindow> held(window);
+    if (window == Frame()) window->Show(false);
+    else EXPECT_TRUE(ClosedByTheDesktop(window, byKeys));
+    const bool hidden = Until([&] { return !held || (!held->IsShown() && guitest::ManagedState(held) == 0); });
+    guitest::SendPointerTo(Frame()->ClientToScreen(wxPoint(5, 5)));
+    return hidden;
+  };
+  const auto shown = [&](wxTopLevelWindow* window, bool layer, bool onTop) {
+    return layer ? InLayer(window, onTop) : ::testing::AssertionResult(Until([&] { return guitest::Managed(window); }));
   };
   for (const bool onTop : {true, false}) {
     SCOPED_TRACE(onTop ? "turned on" : "turned off");
-    // Turned on with every kind made and hidden but the main window; turned off with each on
-    // screen as the turn before left it, but the small ones beside the main window, which the
-    // preferences window hides.
+    // Turned on with every kind made and hidden but the main window, the chat rooms and the
+    // profile; turned off with each on screen as the turn before left it, but the small ones
+    // beside the main window, which the preferences window hides.
     if (onTop) {
       for (const auto& kind : kinds) {
         wxTopLevelWindow* window = kind.show();
         ASSERT_TRUE(window && Until([&] { return guitest::Managed(window); })) << kind.name;
-        if (window != Frame()) {
+        if (window != Frame() && window != Rooms() && window != ContactInfoFrame::GetContactInfoFor("bob")) {
           ASSERT_TRUE(hide(window)) << kind.name;
         }
       }
     }
+    // The user types in a room, then goes to the main window's gear button.
+    MyTextCtrl* roomInput = Rooms()->GetChatRoom(kSite)->GetWriteMessagePanel()->GetTextCtrl();
+    ASSERT_TRUE(guitest::ClickOn(roomInput, [&] { return roomInput->HasFocus() && Rooms()->IsActive(); }));
     ASSERT_NO_FATAL_FAILURE(Choose(onTop));
+    // Saved: the keyboard back in the main window, not in the chat rooms or the profile.
+    EXPECT_TRUE(TypedInto(Frame())) << "after Save";
     // The gear button again, and Cancel: the keyboard is back in the main window.
     auto* preferences = Satellite<PreferencesFrame>();
     ASSERT_TRUE(ClickToolBar("Show preferences", [&] { return preferences->IsActive(); }));
     EXPECT_TRUE(InLayer(preferences, onTop));
     ASSERT_TRUE(guitest::ClickOn(ButtonLabelled(preferences, "&Cancel"), [&] { return !preferences->IsShown(); }));
     EXPECT_TRUE(TypedInto(Frame()));
+
+    // The preferences beside the main window, the keyboard in them: the main window activated by
+    // a click on its caption (in the first turn), then by a task bar (in the second), takes the
+    // keys typed next, though the preferences come to the front with it.
+    ASSERT_TRUE(ClickToolBar("Show preferences", [&] { return guitest::Managed(preferences); }));
+    wxTextCtrl* delay = Field(preferences, 0);
+    const wxString delayBefore = delay->GetValue();
+    for (const bool byCaption : {onTop}) {
+      ASSERT_TRUE(guitest::ClickOn(delay, [&] { return delay->HasFocus() && preferences->IsActive(); }));
+      if (byCaption) {
+        const wxPoint caption = guitest::CaptionPoint(Frame());
+        guitest::SendPointerTo(caption);
+        ASSERT_TRUE(Until([&] { return wxGetMousePosition() == caption; }));
+        wxUIActionSimulator().MouseClick();
+      } else {
+        ASSERT_TRUE(m_screen.Activate(guitest::TopLevelXWindow(Frame())));
+      }
+      EXPECT_TRUE(Until([&] { return Frame()->IsActive() && guitest::StackedAbove(preferences, Frame()); }, 5000))
+          << "the preferences not brought forward with the main window";
+      EXPECT_TRUE(TypedInto(Frame())) << (byCaption ? "by its caption" : "by a task bar");
+    }
+    EXPECT_EQ(delayBefore, delay->GetValue());
+    ASSERT_TRUE(guitest::ClickOn(ButtonLabelled(preferences, "&Cancel"), [&] { return !preferences->IsShown(); }));
+
+    // Each kind closed by the desktop, by its close request in the first turn and by Alt+F4 in
+    // the second, and shown again; the next kind then.
     for (const auto& kind : kinds) {
       SCOPED_TRACE(kind.name);
       wxTopLevelWindow* window = kind.show();
-      EXPECT_TRUE(InLayer(window, onTop)) << "shown";
-      ASSERT_TRUE(hide(window));
-      EXPECT_TRUE(InLayer(kind.show(), onTop)) << "shown again";
+      EXPECT_TRUE(shown(window, kind.layer, onTop)) << "shown";
+      ASSERT_TRUE(hide(window, !onTop && kind.keys));
+      EXPECT_TRUE(shown(kind.show(), kind.layer, onTop)) << "shown again";
     }
   }
 
   // Every window but the main one put away, the chat rooms by their close box.
+  std::vector<wxTopLevelWindow*> left;
   for (wxWindow* window : wxTopLevelWindows)
-    if (window != Frame() && window != Rooms() && window->IsShown()) {
-      ASSERT_TRUE(hide(static_cast<wxTopLevelWindow*>(window)));
-    }
+    if (window != Frame() && window != Rooms() && window->IsShown()) left.push_back(static_cast<wxTopLevelWindow*>(window));
+  for (wxTopLevelWindow* window : left) {
+    ASSERT_TRUE(hide(window));
+  }
   ASSERT_TRUE(m_screen.Close(guitest::TopLevelXWindow(Rooms())));
   ASSERT_TRUE(Until([&] { return guitest::ManagedState(Rooms()) == 0; }));
   MyTextCtrl* input = Rooms()->GetChatRoom(kSite)->GetWriteMessagePanel()->GetTextCtrl();

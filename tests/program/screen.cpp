@@ -183,6 +183,21 @@ bool Screen::Close(WindowId window) {
   return SendCloseBox(m_display, window);
 }
 
+bool Screen::Activate(WindowId window) {
+  if (!m_display || window == 0) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // from a pager: the user's own choice
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(m_display, DefaultRootWindow(m_display), False,
+                               SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+  XSync(m_display, False);
+  return sent;
+}
+
 Screen::WindowId Screen::WindowAt(pid_t pid, WindowId window, int x, int y) {
   if (!m_display || window == 0) return 0;
   const Window rootWindow = DefaultRootWindow(m_display);
