@@ -6,6 +6,7 @@
 
 // Last: Xlib's macros would clash with the tool kit's names.
 #include <X11/Xlib.h>
+#include <X11/extensions/render.h>
 
 namespace gonewindows {
 
@@ -33,8 +34,7 @@ void Tolerate() {
   auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
   if (g_toolkit || !display || wxGetDisplayInfo().type != wxDisplayX11) return;
   int request = 0, event = 0, error = 0;
-  // A picture is the extension's first kind of error (BadPicture).
-  if (XQueryExtension(display, "RENDER", &request, &event, &error)) g_badPicture = error;
+  if (XQueryExtension(display, "RENDER", &request, &event, &error)) g_badPicture = error + BadPicture;
   g_toolkit = XSetErrorHandler(&OnError);
 }
 
