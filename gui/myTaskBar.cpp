@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 #include <wx/menu.h>
 
+#include "gui/goneWindows.h"
 #include "gui/loginDialog.h"
 #include "gui/mainFrame.h"
 #include "gui/pictures.h"
@@ -24,6 +25,8 @@ const Look kLooks[] = {
 }  // namespace
 
 MyTaskBar::MyTaskBar(MainFrame* mainWindow) : m_mainWindow(mainWindow) {
+  // The icon's window goes with the tray host that holds it, whenever that ends.
+  gonewindows::Tolerate();
   ChangeStatus();
   Bind(wxEVT_MENU, &MyTaskBar::OnOpenMainFrame, this, ID_OPEN);
   Bind(wxEVT_MENU, &MyTaskBar::OnConnect, this, ID_CONNECT);

@@ -64,6 +64,11 @@ class Handlers : public ::testing::Test {
     setenv("HOME", m_home.path().c_str(), 1);
     setenv("PARLAVOX_DATA", (testsupport::SourceDir() + "/data").c_str(), 1);
     m_savedLog = wxLog::GetActiveTarget();
+    // The events come from the cases alone: a log-in of the program's own (a second after the
+    // start, as new settings ask) would fail meanwhile on a loaded machine, which the cases can
+    // take longer than that, and its failure would set the windows back to offline.
+    m_autoConnect = Config::GetInstance()->GetAutoConnectStatus();
+    Config::GetInstance()->SetAutoConnectStatus(false);
     QuietPrompter prompter;
     m_frame = startup::StartApplication(m_locale, prompter);
     ASSERT_TRUE(m_frame);
@@ -84,6 +89,7 @@ class Handlers : public ::testing::Test {
       startup::EndApplication();
     }
     setenv("HOME", m_savedHome.c_str(), 1);
+    Config::GetInstance()->SetAutoConnectStatus(m_autoConnect);
     wxLog* installed = wxLog::SetActiveTarget(m_savedLog);
     if (installed != m_savedLog) delete installed;
   }
@@ -119,6 +125,7 @@ class Handlers : public ::testing::Test {
 
   testsupport::TempDir m_home;
   std::string m_savedHome;
+  bool m_autoConnect = true;
   wxLog* m_savedLog = nullptr;
   wxLocale m_locale;
   MainFrame* m_frame = nullptr;
@@ -440,18 +447,29 @@ TEST_F(Handlers, BurstKeepsTheWindowResponsiveAndProgressPaced) {
 // thread is held up past that turn and a newer report comes first, the newer one is shown and
 // the one that waited is never shown after it: the row's count does not go back.
 TEST_F(Handlers, ProgressHeldBackIsNeverShownAfterANewerOne) {
-  auto report = [](t_fm_status status, long done) {
+  std::string key;
+  auto report = [&](t_fm_status status, long done) {
     ManagerEvent event(wxEVT_RECEIVE_MESSAGE_FILE, Manager::GetEventId());
-    event.SetOwnedObject(new FileMessage("http://f.example/", "eve", "Eve", "f.bin", "k", "bob@@@k", "", 0, 0, false,
-                                         status, done, 1000L, 1.0));
+    event.SetOwnedObject(new FileMessage("http://f.example/", "eve", "Eve", "f.bin", key, "bob@@@" + key, "", 0, 0,
+                                         false, status, done, 1000L, 1.0));
     // Handled at once, as the event loop would hand it over, without letting timers run.
     static_cast<wxEvtHandler*>(GetManager())->ProcessEvent(event);
   };
-  report(FM_STARTED, 0);
-  ASSERT_EQ(1u, m_files->GetUploadPanels().size());
-  FileInfoPanel* row = m_files->GetUploadPanels()[0];
-  report(FM_IN_PROGRESS, 300);  // too soon: held
-  EXPECT_EQ("0 / 1000 bytes", row->GetSizeText());
+  // The second report is held only when it comes within a tenth of a second of the first, which
+  // a loaded machine may not give this thread: a transfer of its own is tried again until it did.
+  FileInfoPanel* row = nullptr;
+  for (int transfer = 0; !row; ++transfer) {
+    ASSERT_LT(transfer, 20) << "the two reports never came within a tenth of a second";
+    key = "k" + std::to_string(transfer);
+    const auto first = std::chrono::steady_clock::now();
+    report(FM_STARTED, 0);
+    ASSERT_EQ(size_t(transfer + 1), m_files->GetUploadPanels().size());
+    report(FM_IN_PROGRESS, 300);  // too soon: held
+    const bool soon = std::chrono::steady_clock::now() - first < std::chrono::milliseconds(100);
+    FileInfoPanel* shown = m_files->GetUploadPanels().back();
+    if (soon) EXPECT_EQ("0 / 1000 bytes", shown->GetSizeText());
+    if (soon) row = shown;
+  }
   // The GUI thread is busy past the held report's turn; the next report comes before the timer.
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   report(FM_IN_PROGRESS, 600);

@@ -5,6 +5,9 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -30,6 +33,7 @@
 #include "tests/gui/sites/sitesSessionFixture.h"
 #include "tests/program/desktopProgram.h"
 #include "tests/program/screen.h"
+#include "tests/support/lateness.h"
 
 namespace {
 
@@ -136,12 +140,25 @@ class OnTopOnADesktop : public programtest::UnderWindowManager<sitestest::SitesS
     ASSERT_TRUE(guitest::ClickOn(ButtonLabelled(preferences, "&Save"), [&] { return !preferences->IsShown(); }));
     ASSERT_EQ(onTop, Config::GetInstance()->GetAlwaysTopStatus());
   }
-  // The window manager shows the window in the layer of the choice.
+  // The window manager shows the window in the layer of the choice: within 5 s, and the time the
+  // program waited for a processor meanwhile.
   ::testing::AssertionResult InLayer(wxTopLevelWindow* window, bool onTop) {
-    if (Until([&] { return guitest::Managed(window) && guitest::KeptAbove(window) == onTop; }, 5000))
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << (onTop ? "not kept on top" : "kept on top") << ", shown "
-                                         << guitest::Managed(window);
+    testsupport::Lateness lateness(getpid());
+    const auto start = std::chrono::steady_clock::now();
+    const auto inLayer = [&] { return guitest::Managed(window) && guitest::KeptAbove(window) == onTop; };
+    for (bool in = inLayer(); !in; in = inLayer()) {
+      if (std::chrono::steady_clock::now() - start >= std::chrono::seconds(5) + lateness.Waited()) {
+        return ::testing::AssertionFailure()
+               << (onTop ? "not kept on top" : "kept on top") << ", shown " << guitest::Managed(window) << " (state "
+               << guitest::ManagedState(window) << ", shown for the tool kit " << window->IsShown() << ") after "
+               << (std::chrono::steady_clock::now() - start) / std::chrono::milliseconds(1)
+               << " ms, the program having waited " << lateness.Waited() / std::chrono::milliseconds(1)
+               << " ms for a processor";
+      }
+      guitest::Pump(10);
+      lateness.Note();
+    }
+    return ::testing::AssertionSuccess();
   }
   // Once the window is active, a key typed lands in one of its controls (in `field` when given).
   ::testing::AssertionResult TypedInto(wxTopLevelWindow* window, wxTextCtrl* field = nullptr) {

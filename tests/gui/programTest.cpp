@@ -67,16 +67,15 @@ pid_t Start(const std::string& home, const std::vector<std::string>& environment
   return pid;
 }
 
-// The exit status, or -1 when the program did not end in time (it is then killed).
-int WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
-  int status = 0;
-  const bool ended = testsupport::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout);
-  if (!ended) {
+// The exit status, or -1 when the program did not end in time (it is then killed). The time its
+// threads waited for a processor meanwhile goes to `lateness` when one is given.
+int WaitExit(pid_t pid, std::chrono::milliseconds timeout, testsupport::Lateness* lateness = nullptr) {
+  const int status = testsupport::WaitEnd(pid, timeout, lateness);
+  if (status == -1) {
     kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
+    waitpid(pid, nullptr, 0);
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return status;
 }
 
 TEST(Program, EndsAsAQuitWhenTheSystemAsks) {
@@ -192,7 +191,7 @@ class LoggedInProgram {
     int status;  // -1 when it did not end
     std::chrono::steady_clock::time_point asked;
     std::chrono::steady_clock::duration took;
-    // What the machine's load took of that time (testsupport::Lateness).
+    // How long of that time the program's threads waited for a processor (testsupport::Lateness).
     std::chrono::steady_clock::duration late;
   };
   Ended Signal(int signal) {
@@ -200,13 +199,13 @@ class LoggedInProgram {
   }
   // Ends the program as `ask` asks it to, waiting for its end up to `wait`.
   Ended End(const std::function<void()>& ask, std::chrono::milliseconds wait) {
-    testsupport::Lateness lateness;
+    testsupport::Lateness lateness(m_pid);
     const auto asked = std::chrono::steady_clock::now();
     ask();
-    const int status = WaitExit(m_pid, wait);
+    const int status = WaitExit(m_pid, wait, &lateness);
     const auto took = std::chrono::steady_clock::now() - asked;
     m_pid = -1;
-    return {status, asked, took, lateness.Stop()};
+    return {status, asked, took, lateness.Waited()};
   }
 
  private:
@@ -273,13 +272,13 @@ long long Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
 }
 
-// A time the program must keep within a second: on a loaded machine, the second and what the
-// load took from a thread that wanted to run over the same span.
+// A time the program must keep within a second: on a loaded machine, the second and the time the
+// program's own threads waited for a processor over the same span.
 ::testing::AssertionResult WithinASecond(std::chrono::steady_clock::duration took,
                                          std::chrono::steady_clock::duration late) {
   if (took < 1s + late) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << Milliseconds(took) << " ms, against 1000 ms and " << Milliseconds(late)
-                                       << " ms the load took";
+  return ::testing::AssertionFailure() << Milliseconds(took) << " ms, against 1000 ms and the "
+                                       << Milliseconds(late) << " ms the program waited for a processor";
 }
 
 // The program ended well within a second of the system's request, and its log-out reached the
@@ -543,13 +542,13 @@ TEST(Program, EndsAtOnceWhenTheSystemAsksDuringAStartupMessage) {
       const pid_t pid = Start(home.path(), {"ASAN_OPTIONS=detect_leaks=0"});
       ASSERT_GT(pid, 0);
       ASSERT_TRUE(testsupport::WaitFor([&] { return screen.ShowsWindow(pid, r.title); }, 30s)) << "nothing shown";
-      testsupport::Lateness lateness;
+      testsupport::Lateness lateness(pid);
       const auto asked = std::chrono::steady_clock::now();
       kill(pid, signal);
-      const int status = WaitExit(pid, 30s);
+      const int status = WaitExit(pid, 30s, &lateness);
       const auto took = std::chrono::steady_clock::now() - asked;
       EXPECT_EQ(255, status);
-      EXPECT_TRUE(WithinASecond(took, lateness.Stop()));
+      EXPECT_TRUE(WithinASecond(took, lateness.Waited()));
       EXPECT_EQ("not what it should be", testsupport::ReadFile(home.file(r.file)));
       EXPECT_EQ(std::vector<std::string>{".parlavox"}, testsupport::ListDir(home.path()));
       if (r.folder) {
@@ -662,12 +661,12 @@ TEST(Program, ASettingsFileThatIsNoFileHoldsNothing) {
     testsupport::WaitFor(
         [&] { return ResidentMiB(pid) > 2048 || (asked = screen.ShowsWindow(pid, "Configuration file too old")); },
         30s);
-    testsupport::Lateness lateness;
+    testsupport::Lateness lateness(pid);
     const auto request = std::chrono::steady_clock::now();
     kill(pid, SIGTERM);
-    const int status = WaitExit(pid, asked ? 30s : 0s);
+    const int status = WaitExit(pid, asked ? 30s : 0s, &lateness);
     const auto took = std::chrono::steady_clock::now() - request;
-    const auto late = lateness.Stop();
+    const auto late = lateness.Waited();
     if (writer >= 0) close(writer);
     EXPECT_TRUE(asked) << "no question: the start-up waits on the file or keeps reading it";
     if (!asked) continue;

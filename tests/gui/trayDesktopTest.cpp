@@ -144,6 +144,17 @@ TEST_F(Tray, GoneWhileReducedTheMainWindowComesBackIconised) {
     ASSERT_TRUE(PumpUntil([] { return wxTaskBarIcon::IsAvailable(); }));
     // The icon comes to a tray that came after it, the first time and again.
     EXPECT_TRUE(PumpUntil([] { return ShownIcons().inTray == 1; }));
+    if (round == 1) {
+      // A tray host may take the icon's window with it before the program has heard: the
+      // display refuses what the tool kit then asks of that window, and the program goes on.
+      Display* other = XOpenDisplay(nullptr);
+      XDestroyWindow(other, ShownIcons().held);
+      XSync(other, False);
+      XCloseDisplay(other);
+      frame->GetTaskBar()->RemoveIcon();
+      frame->GetTaskBar()->ChangeStatus();
+      EXPECT_TRUE(PumpUntil([] { return ShownIcons().inTray == 1; }));
+    }
     // The user brings the window back from the previous round, then closes it.
     Activate(frame);
     ASSERT_TRUE(PumpUntil([&] { return Back(frame); }));

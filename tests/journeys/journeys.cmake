@@ -3,12 +3,14 @@
 # its own (and, where the system allows, a loopback network of its own), beside the other tests.
 # Alone they take about two minutes in the sanitizer build (a minute and a half optimised); the
 # limit leaves room for a machine busy with the other tests.
-# The fifty starts in a row are a program of their own (test_journeys_starts), run beside the rest.
+# The fifty starts in a row are a program of their own (test_journeys_starts), run beside the rest;
+# the ends (each person ended, and started again, several times over) run beside the other
+# journeys as test_journeys_ending: on a loaded machine the whole came near its limit.
 file(GLOB JOURNEY_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 list(FILTER JOURNEY_SOURCES EXCLUDE REGEX "/(startsTest|journey|ownNetwork|personNetwork)\\.cpp$")
 set(JOURNEY_SUPPORT ${CMAKE_CURRENT_LIST_DIR}/journey.cpp ${CMAKE_CURRENT_LIST_DIR}/ownNetwork.cpp
   ${CMAKE_CURRENT_LIST_DIR}/personNetwork.cpp)
-parlavox_add_test(test_journeys LABEL journeys OWN_DISPLAY TIMEOUT 600
+parlavox_add_test(test_journeys LABEL journeys OWN_DISPLAY TIMEOUT 600 SPLIT ending "Ending.*"
   SOURCES ${JOURNEY_SOURCES}
   LIBS parlavox_journey_support)
 parlavox_add_test(test_journeys_starts LABEL journeys OWN_DISPLAY TIMEOUT 900

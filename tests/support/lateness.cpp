@@ -1,30 +1,65 @@
 #include "tests/support/lateness.h"
 
+#include <dirent.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace testsupport {
 
 namespace {
 
-// The kernel's count of microseconds in which some task waited for a processor; -1 without one.
-long long Stalled() {
-  std::ifstream pressure("/proc/pressure/cpu");
-  std::string word;
-  // "some avg10=... avg60=... avg300=... total=N"
-  while (pressure >> word)
-    if (word.rfind("total=", 0) == 0) return std::stoll(word.substr(6));
-  return -1;
+// The threads of a process and each one's run-queue wait so far, in nanoseconds (the second
+// figure of its schedstat).
+std::map<pid_t, long long> Waits(pid_t pid) {
+  std::map<pid_t, long long> waits;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return waits;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+    long long running = 0, waiting = 0;
+    if (stat >> running >> waiting) waits[pid_t(std::atoll(entry->d_name))] = waiting;
+  }
+  closedir(dir);
+  return waits;
 }
 
 }  // namespace
 
-Lateness::Lateness() : m_start(Stalled()) {}
+Lateness::Lateness(pid_t pid) : m_pid(pid), m_first(Waits(pid)), m_last(m_first) {}
 
-std::chrono::steady_clock::duration Lateness::Stop() const {
-  const long long now = Stalled();
-  if (m_start < 0 || now < m_start) return std::chrono::steady_clock::duration::zero();
-  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::microseconds(now - m_start));
+void Lateness::Note() {
+  for (const auto& thread : Waits(m_pid)) {
+    m_first.emplace(thread.first, 0);
+    m_last[thread.first] = thread.second;
+  }
+}
+
+std::chrono::steady_clock::duration Lateness::Waited() const {
+  long long waited = 0;
+  for (const auto& thread : m_last) waited += thread.second - m_first.at(thread.first);
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(waited));
+}
+
+int WaitEnd(pid_t pid, std::chrono::milliseconds timeout, Lateness* lateness) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    siginfo_t info{};
+    // Ended, but left unreaped: its last counts can still be read.
+    if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+    if (lateness) lateness->Note();
+    if (std::chrono::steady_clock::now() >= end) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (lateness) lateness->Note();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace testsupport

@@ -1,25 +1,42 @@
-// How much of a span this machine's load took: beside a time kept against a limit of the
-// program's own (it ends within a second), the part of it in which something waited for a
-// processor.
+// How long a program under test waited for a processor: beside a time kept against a limit of
+// the program's own (it ends within a second), the part of it that a loaded machine took from
+// the program by leaving its threads ready to run and not running.
 #ifndef PARLAVOX_TESTS_SUPPORT_LATENESS_H
 #define PARLAVOX_TESTS_SUPPORT_LATENESS_H
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <map>
 
 namespace testsupport {
 
-// From its making to Stop(): the time in which at least one task of the machine was ready to run
-// and waited for a processor, as the kernel counts it (/proc/pressure/cpu). None on an idle
-// machine; the whole span when every processor was wanted throughout, where no wall-clock limit
-// can tell a program's own slowness from the machine's. Zero where the kernel does not count it.
+// From its making on, the time that the threads of one process spent ready to run and waiting
+// for a processor, as the kernel counts it for each thread (/proc/<pid>/task/<tid>/schedstat),
+// summed over the threads. None on an idle machine, whatever the program does; the program's own
+// work, sleeps and waits on others are never counted, so that a program slow by itself is slow on
+// any machine. The kernel forgets a thread once it has ended: Note() is called while the process
+// runs (a thread's wait after the last note is lost, which only shortens the count), and last
+// once the process has ended and before it is reaped (waitid with WNOWAIT), when its main
+// thread's whole count can still be read.
 class Lateness {
  public:
-  Lateness();
-  std::chrono::steady_clock::duration Stop() const;
+  explicit Lateness(pid_t pid);
+  // Takes in the counts of the threads living now.
+  void Note();
+  // The wait counted from the making to the last note.
+  std::chrono::steady_clock::duration Waited() const;
 
  private:
-  long long m_start;
+  pid_t m_pid;
+  std::map<pid_t, long long> m_first;  // a thread's count when first seen, 0 for one started since
+  std::map<pid_t, long long> m_last;   // its count at the last note
 };
+
+// Waits up to `timeout` for a child process to end, noting its threads' wait as it goes (when
+// `lateness` is given), and collects it: its exit status, 128 + the signal's number when a signal
+// ended it, -1 when it did not end in time (it is then still running).
+int WaitEnd(pid_t pid, std::chrono::milliseconds timeout, Lateness* lateness = nullptr);
 
 }  // namespace testsupport
 

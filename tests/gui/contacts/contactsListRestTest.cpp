@@ -7,6 +7,7 @@
 // show them.
 
 #include <sys/resource.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +24,12 @@
 #include "gui/contacts/myButtonBitmap.h"
 #include "gui/notifyFrame.h"
 #include "tests/gui/mainWindowFixture.h"
+#include "tests/support/lateness.h"
 #include "widgets/myStaticText.h"
+
+// Last: Xlib's macros would clash with the tool kit's names.
+#include <X11/Xlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,8 +39,14 @@ const int kContacts = 1000;
 const int kGroups = 20;
 // The part of a processor the program may use once at rest: its timers and nothing more.
 const double kRestShare = 0.04;
-// The seconds measured at most, each after one over the limit.
-const int kSeconds = 3;
+// The span measured, in one piece: longer than the turn of a program that wakes for long every
+// two or three seconds, which shorter measures could fall between.
+const int kSpanMs = 3000;
+// The measure starts after a tenth of a second in which the program neither ran nor waited for a
+// processor for more than its share at rest: on a loaded machine, the work due before may have
+// waited until then. One that never rests is measured all the same after ten seconds.
+const int kQuietMs = 100;
+const int kSettleMs = 10000;
 // Log-ins, each followed by a wave: each a chance to catch a program that fails to rest only now
 // and then.
 const int kRounds = 4;
@@ -125,29 +137,29 @@ class ContactsListRest : public guitest::MainWindowTest {
     }
     return online;
   }
-  // Waits for the list to hold `online` contacts online, then a second more and the end of the
-  // pop-up's slide; the share of a processor the whole process then takes over a second. A second
-  // over the limit is followed by up to two more, and the lowest counts: on a loaded machine a
-  // display shared with other programs may send the pictures to draw late, into the first second,
-  // while a program that does not rest goes on using the processor in every one.
+  // Waits for the list to hold `online` contacts online, the pop-up's slide to end and the
+  // program to be done with what was due (see kQuietMs); the share of a processor the whole
+  // process then takes over the span.
   double RestAfter(int online) {
     EXPECT_TRUE(guitest::PumpUntil([&] { return Settled() == online; }, 60000)) << Settled() << " for " << online;
-    guitest::RunLoopFor(1000);
-    // On a loaded machine the slide's ticks come late: it may take several seconds.
-    for (int k = 0; k < 200; ++k) {
+    // What the display owes for the requests sent so far comes before the measure.
+    XSync(static_cast<Display*>(wxGetDisplayInfo().dpy), False);
+    testsupport::Lateness lateness(getpid());
+    for (int settling = 0; settling < kSettleMs; settling += kQuietMs) {
       const NotifyFrame* popup = NotifyFrame::GetInstance();
-      if (!popup || popup->GetSlide() == 0 || popup->GetSlide() > kLastSlideStep) break;
-      guitest::RunLoopFor(100);
-    }
-    double lowest = 1;
-    for (int second = 0; second < kSeconds && lowest >= kRestShare; ++second) {
+      const bool sliding = popup && popup->GetSlide() > 0 && popup->GetSlide() <= kLastSlideStep;
       const double cpu = ProcessCpuMs();
-      const Clock::time_point start = Clock::now();
-      guitest::RunLoopFor(1000);
-      const double share = (ProcessCpuMs() - cpu) / std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      lowest = std::min(lowest, share);
+      lateness.Note();
+      const auto waited = lateness.Waited();
+      guitest::RunLoopFor(kQuietMs);
+      lateness.Note();
+      const double busy = ProcessCpuMs() - cpu + std::chrono::duration<double, std::milli>(lateness.Waited() - waited).count();
+      if (!sliding && busy < kRestShare * kQuietMs) break;
     }
-    return lowest;
+    const double cpu = ProcessCpuMs();
+    const Clock::time_point start = Clock::now();
+    guitest::RunLoopFor(kSpanMs);
+    return (ProcessCpuMs() - cpu) / std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   }
 
   testserver::TestServer* m_server = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <functional>
 
@@ -12,7 +13,25 @@
 #include "gui/sites/siteInfoToolTip.h"
 #include "tests/program/keyboard.h"
 
+// Last: Xlib's macros would clash with the tool kit's names.
+#include <X11/Xlib.h>
+
 namespace sitestest {
+
+namespace {
+
+bool ShownWhereTheToolkitHasIt(wxWindow* window) {
+  auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
+  const Window xid = guitest::TopLevelXWindow(window);
+  XWindowAttributes attributes{};
+  int x = 0, y = 0;
+  Window child = 0;
+  return display && xid && XGetWindowAttributes(display, xid, &attributes) && attributes.map_state == IsViewable &&
+         XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y, &child) &&
+         wxPoint(x, y) == window->GetScreenPosition();
+}
+
+}  // namespace
 
 void SiteTipKeyboardSession::TypeWhileTheTipComesAndGoes() {
   ASSERT_TRUE(Until([&] { return LocalServer::Instance() && Sites() && Sites()->IsShownOnScreen(); }));
@@ -58,6 +77,9 @@ void SiteTipKeyboardSession::TypeWhileTheTipComesAndGoes() {
   // Shown again and clicked, which hides it: the keyboard stays in the room.
   guitest::SendPointerTo(guitest::Middle(name));
   ASSERT_TRUE(typeUntil("on the name again", [&] { return tip->IsShownOnScreen(); }, 1));
+  // On the display where the tool kit has it, a window manager done placing it: aimed at before,
+  // the pointer could land beside it, off the name and the way to it, and the tip would hide.
+  ASSERT_TRUE(Until([&] { return ShownWhereTheToolkitHasIt(tip); }));
   guitest::SendPointerTo(guitest::Middle(tip));
   ASSERT_TRUE(Until([&] { return guitest::PointerRestsOn(tip, guitest::Middle(tip)); }));
   wxUIActionSimulator().MouseClick();
