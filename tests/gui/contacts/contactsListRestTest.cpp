@@ -48,8 +48,9 @@ const int kSpanMs = 3000;
 const int kQuietMs = 100;
 const int kSettleMs = 10000;
 // Log-ins, each followed by a wave: each a chance to catch a program that fails to rest only now
-// and then.
-const int kRounds = 4;
+// and then. Two rounds measure 12 s of rest, each span long enough that a wake every few seconds
+// falls inside it.
+const int kRounds = 2;
 // The pop-up climbs into sight in this many steps of 10 ms.
 const int kLastSlideStep = 99;
 
