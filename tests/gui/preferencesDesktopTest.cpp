@@ -50,12 +50,14 @@ namespace {
 // Under a real window manager, with the main window and the chat rooms kept on top or not: the
 // preferences window opened from the main window lies in front of them where they overlap (the
 // pointer over its caption is over it), takes real clicks and keys, and once cancelled hands the
-// keyboard back to the field the user was typing in.
+// keyboard back to the field the user was typing in; where a log-in made from the tray meanwhile
+// put the sites panel in place of that field, to a control of the main window on screen.
 class PreferencesOnADesktop : public guitest::MainWindowTest {};
 
 TEST_F(PreferencesOnADesktop, InFrontOfTheWindowsKeptOnTopAndTheKeyboardGoesBack) {
   auto manager = programtest::DesktopProgram::WindowManager();
   ASSERT_TRUE(manager->Up()) << manager->Errors();
+  testserver::TestServer& server = UseTestServer();
   for (const bool onTop : {true, false}) {
     SCOPED_TRACE(onTop ? "kept on top" : "not on top");
     Config::GetInstance()->SetAlwaysTopStatus(onTop);
@@ -85,12 +87,27 @@ TEST_F(PreferencesOnADesktop, InFrontOfTheWindowsKeptOnTopAndTheKeyboardGoesBack
     sim.Char('a', wxMOD_CONTROL);
     sim.Text("42");
     EXPECT_TRUE(guitest::PumpUntil([&] { return delay->GetValue() == "42"; })) << delay->GetValue();
+    // In the second turn the user logs in from the tray icon's menu meanwhile.
+    std::shared_ptr<testserver::TestConnection> link;
+    if (!onTop) {
+      wxCommandEvent connect;
+      frame->OnConnect(connect);
+      ASSERT_TRUE(link = AcceptLogIn(server));
+      ASSERT_TRUE(guitest::PumpUntil([&] { return !login->IsShownOnScreen(); }));
+    }
 
     ASSERT_TRUE(guitest::ClickOn(ButtonLabelled(window, "&Cancel"), [&] { return !window->IsShown(); }));
-    EXPECT_TRUE(guitest::PumpUntil([&] { return login->HasFocus() && frame->IsActive(); }, 5000));
+    EXPECT_TRUE(guitest::PumpUntil([&] { return (link || login->HasFocus()) && frame->IsActive(); }, 5000));
     login->SetInsertionPointEnd();
+    guitest::KeyPresses presses;
     sim.Text("z");
-    EXPECT_TRUE(guitest::PumpUntil([&] { return login->GetValue().EndsWith("z"); }, 5000)) << login->GetValue();
+    if (link) {
+      EXPECT_TRUE(guitest::PumpUntil([&] { return presses.count == 1; }, 5000)) << "the key went nowhere";
+      EXPECT_TRUE(presses.to && presses.to != frame && presses.to->IsShownOnScreen() &&
+                  wxGetTopLevelParent(presses.to) == frame) << (presses.to ? presses.to->GetName() : "nowhere");
+    } else {
+      EXPECT_TRUE(guitest::PumpUntil([&] { return login->GetValue().EndsWith("z"); }, 5000)) << login->GetValue();
+    }
     frame->Close(true);
     ASSERT_TRUE(guitest::PumpUntil(Gone));
   }
