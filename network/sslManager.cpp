@@ -600,6 +600,9 @@ void* SSLManager::GenericDecoder(asn_TYPE_descriptor_t* type) {
         } else {
           TRACE_ERROR("Lecture du buffer (pid %d) : %d -> %d", static_cast<int>(getpid()), r, m_held);
         }
+        // A link whose reading ended takes nothing more either: a send after the reader's empty
+        // request is refused, whichever of the two threads heard of the end first.
+        m_queue.Close();
         break;
       }
       m_held += r;
