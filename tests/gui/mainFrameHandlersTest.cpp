@@ -467,7 +467,7 @@ TEST_F(Handlers, ProgressHeldBackIsNeverShownAfterANewerOne) {
     report(FM_IN_PROGRESS, 300);  // too soon: held
     const bool soon = std::chrono::steady_clock::now() - first < std::chrono::milliseconds(100);
     FileInfoPanel* shown = m_files->GetUploadPanels().back();
-    if (soon) EXPECT_EQ("0 / 1000 bytes", shown->GetSizeText());
+    if (soon) { EXPECT_EQ("0 / 1000 bytes", shown->GetSizeText()); }
     if (soon) row = shown;
   }
   // The GUI thread is busy past the held report's turn; the next report comes before the timer.

@@ -73,7 +73,7 @@ void Paste(wxTextCtrl* field, const wxString& text, bool takes) {
   sim.Char(WXK_END);
   sim.Char('v', wxMOD_CONTROL);
   EXPECT_TRUE(PumpUntil([&] { return pressed.count >= 2; })) << "the keys were not handled";
-  if (takes) EXPECT_TRUE(PumpUntil([&] { return field->GetValue() != before; })) << "nothing pasted";
+  if (takes) { EXPECT_TRUE(PumpUntil([&] { return field->GetValue() != before; })) << "nothing pasted"; }
   else guitest::Pump(300);
 }
 

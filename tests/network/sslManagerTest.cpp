@@ -354,7 +354,7 @@ TEST(SslWatch, ALinkGoneSilentFailsAtRestAndWithDataInFlight) {
     if (noticed) { EXPECT_EQ(std::vector<std::string>{"3"}, LevelsOf(log, "Lecture du buffer")); }
     // Nothing sent reached the server's system: the link says so.
     EXPECT_EQ(0u, client.DeliveredBytes());
-    if (row.sendAfterMs >= 0) EXPECT_LT(0u, client.QueuedBytes());
+    if (row.sendAfterMs >= 0) { EXPECT_LT(0u, client.QueuedBytes()); }
   }
 }
 
