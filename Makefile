@@ -37,7 +37,10 @@ build: configure
 # The whole suite twice: built with the sanitizers ($(BUILD)), then optimised without them, the
 # way users build the program ($(BUILD_OPT)). Both run even when the first fails; a failure in
 # either fails the target. The ThreadSanitizer run belongs to the first only.
-CTEST    = ctest --output-on-failure -j $(JOBS) --timeout 600
+# The cases labelled `waits` spend their time on the system's timers and a peer's silence: they
+# run beside the $(JOBS) others without taking a processor of theirs (processors.json).
+CTEST    = ctest --output-on-failure -j $$(($(JOBS) + 1)) --resource-spec-file processors.json --timeout 600
+PROCESSORS_SPEC = {"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "0", "slots": $(JOBS)}]}]}
 
 $(BUILD_OPT)/build.ninja:
 	cmake -S . -B $(BUILD_OPT) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPARLAVOX_BENCH=ON \
@@ -47,6 +50,8 @@ $(BUILD_OPT)/build.ninja:
 # and the network, and the build, at a lower priority, takes the processor time they leave. Its
 # output is shown once the first suite has ended.
 test: build $(BUILD_OPT)/build.ninja
+	@echo '$(PROCESSORS_SPEC)' > $(BUILD)/processors.json
+	@echo '$(PROCESSORS_SPEC)' > $(BUILD_OPT)/processors.json
 	@status=0; \
 	nice -n 10 cmake --build $(BUILD_OPT) -j $(JOBS) > $(BUILD_OPT)/make-test-build.log 2>&1 & \
 	  optimised=$$!; \

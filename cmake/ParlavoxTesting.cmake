@@ -6,7 +6,8 @@ include(GoogleTest)
 # (tests/support), so a test runs the same from CTest, a shell or a debugger.
 
 # parlavox_add_test(<target> LABEL <layer> SOURCES <files...> [LIBS <libs...>] [WX] [SERIAL]
-#                   [TIMEOUT <seconds>] [COST <cost>] [SPLIT <suffix> <gtest filter>])
+#                   [TIMEOUT <seconds>] [COST <cost>] [SPLIT <suffix> <gtest filter>]
+#                   [WAITS <gtest filter>])
 # WX: the test main starts a wx GUI application (needs an X display, Xvfb under `make test`).
 # SERIAL: the cases must not run beside other tests (focus, pointer, timing-sensitive windows).
 # COST (a program without windows): its cases start before those of lower cost, as the long
@@ -18,12 +19,20 @@ include(GoogleTest)
 # SPLIT (with OWN_DISPLAY): a long program runs as two CTest tests side by side, each on an X
 # server of its own: <target>_<suffix> runs the cases the filter selects (positive patterns
 # only), <target> all the others, so that a case added later runs in one of them.
+# WAITS (a program without windows): the cases the filter selects (positive patterns only) spend
+# their time waiting on the system's timers and a peer's silence, with next to no processor, and
+# run beside the others without taking one of the suite's processors.
 # DESKTOP (a wx program): the cases start a window manager or a tray host, and each runs in a
 # process and on an X server of its own, also when the program is run whole by hand
 # (tests/support/casesApart.h). Each case is a CTest test of its own, read from the TEST and
 # TEST_F lines of the sources that end in DesktopTest.cpp.
+# What every test takes of the suite's processors, but the cases that only wait: one of them. The
+# Makefile gives CTest as many as it runs tests at once, and room for one more test beside them.
+# Every add_test takes its processor with this.
+set(PARLAVOX_PROCESSOR RESOURCE_GROUPS processors:1)
+
 function(parlavox_add_test target)
-  cmake_parse_arguments(T "WX;SERIAL;PER_CASE;OWN_DISPLAY;DESKTOP" "LABEL;TIMEOUT;COST" "SOURCES;LIBS;SPLIT" ${ARGN})
+  cmake_parse_arguments(T "WX;SERIAL;PER_CASE;OWN_DISPLAY;DESKTOP" "LABEL;TIMEOUT;COST;WAITS" "SOURCES;LIBS;SPLIT" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_compile_options(${target} PRIVATE ${PARLAVOX_WARNINGS})
   parlavox_use_precompiled(${target} TESTS)
@@ -53,7 +62,8 @@ function(parlavox_add_test target)
         string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\).*" "\\2.\\3" name "${case}")
         add_test(NAME ${target}.${name} COMMAND ${target} --gtest_filter=${name}
           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-        set_tests_properties(${target}.${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT} COST 1000)
+        set_tests_properties(${target}.${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT} COST 1000
+          ${PARLAVOX_PROCESSOR})
       endforeach()
     endforeach()
   elseif(T_OWN_DISPLAY)
@@ -70,21 +80,38 @@ function(parlavox_add_test target)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       # The whole programs on displays of their own are the longest tests: they start first, and
       # the short ones fill the processors beside them, instead of running last, alone.
-      set_tests_properties(${run} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial} COST 1000)
+      set_tests_properties(${run} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial} COST 1000
+        ${PARLAVOX_PROCESSOR})
     endforeach()
   elseif(T_WX AND NOT T_PER_CASE)
     add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${target} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial})
+    set_tests_properties(${target} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial}
+      ${PARLAVOX_PROCESSOR})
   else()
     set(cost)
     if(T_COST)
       set(cost COST ${T_COST})
     endif()
+    set(others)
+    if(T_WAITS)
+      gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        TEST_FILTER ${T_WAITS}
+        TEST_LIST ${target}_waiting
+        PROPERTIES LABELS "${T_LABEL};waits" TIMEOUT ${T_TIMEOUT} ${cost})
+      if(T_WAITS STREQUAL "*")
+        return()
+      endif()
+      set(others TEST_FILTER -${T_WAITS})
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial} ${cost})
+      ${others}
+      PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial} ${cost} ${PARLAVOX_PROCESSOR})
   endif()
 endfunction()
 
@@ -96,5 +123,6 @@ function(parlavox_add_large_font_test target filter)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/support/ownDisplay.sh $<TARGET_FILE:${target}> --gtest_filter=${filter}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   get_test_property(${target} LABELS labels)
-  set_tests_properties(${target}_large_font PROPERTIES LABELS "${labels}" TIMEOUT 300 ENVIRONMENT GDK_DPI_SCALE=2)
+  set_tests_properties(${target}_large_font PROPERTIES LABELS "${labels}" TIMEOUT 300 ENVIRONMENT GDK_DPI_SCALE=2
+    ${PARLAVOX_PROCESSOR})
 endfunction()

@@ -6,4 +6,4 @@ parlavox_add_test(test_client_side_request LABEL core
 # program's life come and go.
 add_test(NAME test_client_side_request_one_process COMMAND test_client_side_request
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-set_tests_properties(test_client_side_request_one_process PROPERTIES LABELS core TIMEOUT 300)
+set_tests_properties(test_client_side_request_one_process PROPERTIES LABELS core TIMEOUT 300 ${PARLAVOX_PROCESSOR})

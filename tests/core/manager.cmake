@@ -21,7 +21,8 @@ if(NOT PARLAVOX_TSAN)
   add_test(NAME manager_stress_tsan
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DTSAN_DIR=${CMAKE_BINARY_DIR}/tsan
             -DTARGET=test_manager_stress -P ${CMAKE_CURRENT_LIST_DIR}/tsan/runUnderTsan.cmake)
-  set_tests_properties(manager_stress_tsan PROPERTIES LABELS core TIMEOUT 1200 RESOURCE_LOCK tsan_tree COST 500)
+  set_tests_properties(manager_stress_tsan PROPERTIES LABELS core TIMEOUT 1200 RESOURCE_LOCK tsan_tree COST 500
+    ${PARLAVOX_PROCESSOR})
 endif()
 
 # The controller under floods from the server and from local processes.

@@ -8,5 +8,6 @@ if(NOT PARLAVOX_TSAN)
   add_test(NAME manager_rooms_tsan
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DTSAN_DIR=${CMAKE_BINARY_DIR}/tsan
             -DTARGET=test_manager_rooms -P ${CMAKE_CURRENT_LIST_DIR}/tsan/runUnderTsan.cmake)
-  set_tests_properties(manager_rooms_tsan PROPERTIES LABELS core TIMEOUT 1200 RESOURCE_LOCK tsan_tree COST 500)
+  set_tests_properties(manager_rooms_tsan PROPERTIES LABELS core TIMEOUT 1200 RESOURCE_LOCK tsan_tree COST 500
+    ${PARLAVOX_PROCESSOR})
 endif()

@@ -37,8 +37,12 @@ using Clock = std::chrono::steady_clock;
 
 const int kContacts = 1000;
 const int kGroups = 20;
-// The part of a processor the program may use once at rest: its timers and nothing more.
-const double kRestShare = 0.04;
+// The part of a processor the program may use once at rest: its timers and nothing more. They take
+// about 1 % on an idle machine; where other programs compile on the same processors meanwhile, each
+// wake finds its caches emptied and takes three to five times as long (4.7 % was seen). A program
+// that keeps working (an idle handler, a timer restarting itself, a layout setting off the next)
+// takes tens of percent, and one that works for a quarter of a second in the span takes 8 %.
+const double kRestShare = 0.08;
 // The span measured, in one piece: longer than the turn of a program that wakes for long every
 // two or three seconds, which shorter measures could fall between.
 const int kSpanMs = 3000;
