@@ -41,8 +41,15 @@ const int kGroups = 20;
 // about 1 % on an idle machine; where other programs compile on the same processors meanwhile, each
 // wake finds its caches emptied and takes three to five times as long (4.7 % was seen). A program
 // that keeps working (an idle handler, a timer restarting itself, a layout setting off the next)
-// takes tens of percent, and one that works for a quarter of a second in the span takes 8 %.
+// takes tens of percent.
 const double kRestShare = 0.08;
+// The most the program may work in one tenth of a second of the span: its timers' wakes take 1 to
+// 7 ms, up to 18 ms on processors a build shares. A program that wakes for long now and then,
+// every few seconds, takes more in the tenths its wake falls in.
+const int kSliceMs = 100;
+const double kWakeMs = 50;
+// The program is done with what was due once it takes less than this in a tenth of a second.
+const double kQuietShare = 0.04;
 // The span measured, in one piece: longer than the turn of a program that wakes for long every
 // two or three seconds, which shorter measures could fall between.
 const int kSpanMs = 3000;
@@ -143,9 +150,9 @@ class ContactsListRest : public guitest::MainWindowTest {
     return online;
   }
   // Waits for the list to hold `online` contacts online, the pop-up's slide to end and the
-  // program to be done with what was due (see kQuietMs); the share of a processor the whole
-  // process then takes over the span.
-  double RestAfter(int online) {
+  // program to be done with what was due (see kQuietMs); then the whole process must rest over
+  // the span.
+  void ExpectRestAfter(int online, const char* what) {
     EXPECT_TRUE(guitest::PumpUntil([&] { return Settled() == online; }, 60000)) << Settled() << " for " << online;
     // What the display owes for the requests sent so far comes before the measure.
     XSync(static_cast<Display*>(wxGetDisplayInfo().dpy), False);
@@ -159,12 +166,19 @@ class ContactsListRest : public guitest::MainWindowTest {
       guitest::RunLoopFor(kQuietMs);
       lateness.Note();
       const double busy = ProcessCpuMs() - cpu + std::chrono::duration<double, std::milli>(lateness.Waited() - waited).count();
-      if (!sliding && busy < kRestShare * kQuietMs) break;
+      if (!sliding && busy < kQuietShare * kQuietMs) break;
     }
     const double cpu = ProcessCpuMs();
     const Clock::time_point start = Clock::now();
-    guitest::RunLoopFor(kSpanMs);
-    return (ProcessCpuMs() - cpu) / std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    double heaviest = 0;
+    for (int slice = 0; slice < kSpanMs / kSliceMs; ++slice) {
+      const double before = ProcessCpuMs();
+      guitest::RunLoopFor(kSliceMs);
+      heaviest = std::max(heaviest, ProcessCpuMs() - before);
+    }
+    const double share = (ProcessCpuMs() - cpu) / std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    EXPECT_GT(kRestShare, share) << what;
+    EXPECT_GT(kWakeMs, heaviest) << what << ": the heaviest tenth of a second";
   }
 
   testserver::TestServer* m_server = nullptr;
@@ -182,12 +196,12 @@ TEST_F(ContactsListRest, AfterEachWaveOfPresenceTheProgramRests) {
       states[size_t(i)] = (i + round) % 4 == 3 ? STATUS_OFFLINE : t_status(STATUS_ONLINE + i % 3);
     LogIn(states);
     int online = int(std::count_if(states.begin(), states.end(), [](t_status s) { return s != STATUS_OFFLINE; }));
-    EXPECT_GT(kRestShare, RestAfter(online)) << "after the log-in";
+    ExpectRestAfter(online, "after the log-in");
     // Everyone changes at once: those connected leave, the others come.
     for (t_status& state : states) state = state == STATUS_OFFLINE ? STATUS_ONLINE : STATUS_OFFLINE;
     m_link->SendBytes(Wave(states));
     online = kContacts - online;
-    EXPECT_GT(kRestShare, RestAfter(online)) << "after the wave";
+    ExpectRestAfter(online, "after the wave");
   }
 }
 
@@ -196,13 +210,13 @@ TEST_F(ContactsListRest, AfterEachWaveOfPresenceTheProgramRests) {
 // windows and then put them back set off the next layout at every frame.
 TEST_F(ContactsListRest, ScrolledFarDownInANarrowWindowTheProgramRests) {
   LogIn(std::vector<t_status>(kContacts, STATUS_ONLINE));
-  EXPECT_GT(kRestShare, RestAfter(kContacts)) << "after the log-in";
+  ExpectRestAfter(kContacts, "after the log-in");
   m_frame->SetSize(200, 600);
   int unit = 1;
   m_panel->GetScrollPixelsPerUnit(nullptr, &unit);
   m_panel->Scroll(0, m_panel->GetVirtualSize().y / std::max(unit, 1));
   m_panel->PlaceVisibleRows();
-  EXPECT_GT(kRestShare, RestAfter(kContacts)) << "scrolled to the end of a narrow list";
+  ExpectRestAfter(kContacts, "scrolled to the end of a narrow list");
   // What the case is about: the first block lies wholly beyond the reach kept, and no header's
   // texts fit whole (they are cut to the list's width).
   const ChatRoomEntry* first = m_panel->GetBlocks().front();
