@@ -525,8 +525,7 @@ void SSLManager::CloseLocked() {
     m_bio = nullptr;
   } else if (m_bio) {
     // The socket is shut down first, so that the peer sees the end at once.
-    int fd = m_socket;
-    if (fd < 0) BIO_get_fd(m_bio, &fd);
+    const int fd = SocketLocked();
     if (fd >= 0) shutdown(fd, SHUT_RDWR);
     BIO_free(m_bio);
     m_bio = nullptr;
@@ -544,6 +543,12 @@ void SSLManager::CloseLocked() {
   TRACE_END();
 }
 
+int SSLManager::SocketLocked() const {
+  int fd = m_socket;
+  if (fd < 0 && m_bio) BIO_get_fd(m_bio, &fd);
+  return fd;
+}
+
 int SSLManager::ReadSome(unsigned char* buffer, int size) {
   for (;;) {
     int fd;
@@ -551,8 +556,7 @@ int SSLManager::ReadSome(unsigned char* buffer, int size) {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (m_closed || (!m_ssl && !m_bio)) return 0;
-      fd = m_socket;
-      if (fd < 0) BIO_get_fd(m_bio, &fd);
+      fd = SocketLocked();
       if (m_ssl) {
         ERR_clear_error();
         int r = SSL_read(m_ssl, buffer, size);

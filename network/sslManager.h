@@ -156,6 +156,8 @@ class SSLManager {
   void WatchLink(int fd);
   // The link's socket, or -1 once closed.
   int LinkSocket();
+  // The socket under the TLS state or the plain BIO, -1 if none (the lock held).
+  int SocketLocked() const;
   // Whether data stays unacknowledged while nothing was received for the watch's time; if so the
   // link is ended as a failed one.
   bool EndedInSilence(int fd);

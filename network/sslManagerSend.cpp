@@ -32,8 +32,7 @@ int64_t Now() {
 int SSLManager::WriteStep(const unsigned char* bytes, int length, int* fd, short* events) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_closed || (!m_ssl && !m_bio)) return -1;
-  *fd = m_socket;
-  if (*fd < 0) BIO_get_fd(m_bio, fd);
+  *fd = SocketLocked();
   if (m_ssl) {
     ERR_clear_error();
     // After a wait the same bytes are offered again, as the TLS library requires.

@@ -30,9 +30,7 @@ bool SSLManager::AwaitsAcknowledgement(int fd) {
 int SSLManager::LinkSocket() {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_closed || !m_bio) return -1;
-  int fd = m_socket;
-  if (fd < 0) BIO_get_fd(m_bio, &fd);
-  return fd;
+  return SocketLocked();
 }
 
 int SSLManager::WatchSlice() const {
@@ -71,8 +69,7 @@ void SSLManager::NoteWritten(uint64_t queued) {
 
 uint64_t SSLManager::DeliveredLocked() {
   if (m_closed || !m_bio || m_written.empty()) return m_delivered;
-  int fd = m_socket;
-  if (fd < 0) BIO_get_fd(m_bio, &fd);
+  const int fd = SocketLocked();
   const int unacknowledged = fd >= 0 ? Unacknowledged(fd) : -1;
   if (unacknowledged < 0) return m_delivered;
   const uint64_t written = BIO_number_written(m_bio);
