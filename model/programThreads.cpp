@@ -1,8 +1,12 @@
 #include "model/programThreads.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <condition_variable>
+#include <fstream>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -15,6 +19,7 @@ struct Entry {
   std::string name;
   std::function<void()> wake;
   std::thread thread;
+  pid_t tid = 0;  // the kernel's id of the thread, once it runs
   bool done = false;
 };
 
@@ -84,6 +89,10 @@ bool Start(const std::string& name, std::function<void()> body, std::function<vo
     entry->wake = std::move(wake);
     // The entry stays in the roll until its thread is joined, so the thread may mark it.
     entry->thread = std::thread([&roll, entry, body = std::move(body)]() mutable {
+      {
+        std::lock_guard<std::mutex> lock(roll.mutex);
+        entry->tid = gettid();
+      }
       body();
       // What the body captured goes on this thread, before it counts as done.
       body = nullptr;
@@ -106,9 +115,34 @@ size_t Running() {
   return running;
 }
 
+namespace {
+
+// How often a thread still running past the limit is looked at, and how far the wait for such
+// threads goes in all, a multiple of the limit.
+constexpr std::chrono::milliseconds kLook{50};
+constexpr int kMostLimits = 4;
+
+// True when the thread is on its way: running or ready to run, or in the middle of a disk
+// operation (the kernel's R and D). A thread asleep waits on something else (a peer, a name
+// lookup) that the end does not wait for.
+bool OnItsWay(pid_t tid) {
+  if (tid == 0) return true;  // started, not yet running
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t name = line.rfind(')');
+  if (name == std::string::npos || name + 2 >= line.size()) return false;
+  const char state = line[name + 2];
+  return state == 'R' || state == 'D';
+}
+
+}  // namespace
+
 size_t StopAll(std::chrono::milliseconds limit, std::string* late) {
   Roll& roll = TheRoll();
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto start = std::chrono::steady_clock::now();
+  auto deadline = start + limit;
+  const auto most = start + limit * kMostLimits;
   std::vector<std::function<void()>> wakes;
   {
     std::lock_guard<std::mutex> lock(roll.mutex);
@@ -127,7 +161,19 @@ size_t StopAll(std::chrono::milliseconds limit, std::string* late) {
         if (!entry.done) return false;
       return true;
     };
-    roll.finished.wait_until(lock, deadline, allDone);
+    // The limit is the time the threads are given to return. On a loaded machine a thread may
+    // spend it waiting for a processor or for the disk: the wait goes on while one is on its
+    // way so, up to kMostLimits times the limit; it ends once none was at two looks in a row.
+    int asleep = 0;
+    while (!roll.finished.wait_until(lock, deadline, allDone)) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= most) break;
+      bool onItsWay = false;
+      for (const Entry& entry : roll.entries) onItsWay = onItsWay || (!entry.done && OnItsWay(entry.tid));
+      asleep = onItsWay ? 0 : asleep + 1;
+      if (asleep == 2) break;
+      deadline = std::min(most, now + kLook);
+    }
     done = TakeDone(roll);
     for (Entry& entry : roll.entries) {
       ++running;

@@ -27,7 +27,9 @@ bool Ending();
 size_t Running();
 
 // Begins the end: wakes every running thread, waits for them all within limit and joins those
-// that returned. Returns how many are still running (0 on a clean end), with the names of those
+// that returned. A thread still running or ready to run, or busy with the disk, at the limit is
+// waited for a while longer (at most three times the limit more): the machine, not the thread,
+// took that time. Returns how many are still running (0 on a clean end), with the names of those
 // in *late when given. Called once, from the thread that will return from main.
 size_t StopAll(std::chrono::milliseconds limit, std::string* late = nullptr);
 

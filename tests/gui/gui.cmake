@@ -22,9 +22,11 @@ target_link_libraries(test_gui PRIVATE PkgConfig::PULSE_SIMPLE)
 # beside each other: test_gui_rooms, test_gui_contacts, test_gui_profiles, test_gui_sites, and
 # test_gui_screen (what of the whole program's windows lies on the screen and shows whole). A
 # family's test support (files not ending in Test.cpp) is built into its program. The rooms are
-# the longest: their cases on the stand-in server (the *Session suites) run beside the others,
-# as test_gui_rooms_sessions.
+# the longest, and the contacts next: in each, the cases on the stand-in server (the *Session
+# suites) run beside the others, as test_gui_rooms_sessions and test_gui_contacts_sessions (the
+# contacts' whole program came to 578 s of its 600 on a loaded machine).
 set(SPLIT_rooms SPLIT sessions "*Session.*")
+set(SPLIT_contacts SPLIT sessions "*Session.*")
 foreach(family rooms contacts profiles sites screen)
   file(GLOB FAMILY_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${family}/*.cpp)
   list(FILTER FAMILY_TEST_SOURCES EXCLUDE REGEX "DesktopTest\\.cpp$")

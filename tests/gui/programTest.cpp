@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -66,6 +67,25 @@ pid_t Start(const std::string& home, const std::vector<std::string>& environment
   }
   return pid;
 }
+
+// The X server the program draws on, when the test runs on one of its own (ownDisplay.sh).
+pid_t DisplayServer() {
+  const char* pid = getenv("PARLAVOX_DISPLAY_SERVER");
+  return pid ? pid_t(atoi(pid)) : -1;
+}
+
+// What a loaded machine took from the program over its end: its threads' wait for a processor
+// and their time in the disk's hands (the settings' sync), and the display server's own wait for
+// a processor, whose answers the program waits for as it takes its windows down.
+struct EndWatch {
+  explicit EndWatch(pid_t pid) : program(pid), display(DisplayServer()) {}
+  std::chrono::steady_clock::duration Late() {
+    display.Note();
+    return program.Waited() + program.OnTheDisk() + display.Waited();
+  }
+  testsupport::Lateness program;
+  testsupport::Lateness display;
+};
 
 // The exit status, or -1 when the program did not end in time (it is then killed). The time its
 // threads waited for a processor meanwhile goes to `lateness` when one is given.
@@ -191,7 +211,7 @@ class LoggedInProgram {
     int status;  // -1 when it did not end
     std::chrono::steady_clock::time_point asked;
     std::chrono::steady_clock::duration took;
-    // How long of that time the program's threads waited for a processor (testsupport::Lateness).
+    // How much of that time the machine took from the program (EndWatch).
     std::chrono::steady_clock::duration late;
   };
   Ended Signal(int signal) {
@@ -199,13 +219,13 @@ class LoggedInProgram {
   }
   // Ends the program as `ask` asks it to, waiting for its end up to `wait`.
   Ended End(const std::function<void()>& ask, std::chrono::milliseconds wait) {
-    testsupport::Lateness lateness(m_pid);
+    EndWatch watch(m_pid);
     const auto asked = std::chrono::steady_clock::now();
     ask();
-    const int status = WaitExit(m_pid, wait, &lateness);
+    const int status = WaitExit(m_pid, wait, &watch.program);
     const auto took = std::chrono::steady_clock::now() - asked;
     m_pid = -1;
-    return {status, asked, took, lateness.Waited()};
+    return {status, asked, took, watch.Late()};
   }
 
  private:
@@ -273,12 +293,12 @@ long long Milliseconds(std::chrono::steady_clock::duration d) {
 }
 
 // A time the program must keep within a second: on a loaded machine, the second and the time the
-// program's own threads waited for a processor over the same span.
+// machine took from the program over the same span (EndWatch).
 ::testing::AssertionResult WithinASecond(std::chrono::steady_clock::duration took,
                                          std::chrono::steady_clock::duration late) {
   if (took < 1s + late) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << Milliseconds(took) << " ms, against 1000 ms and the "
-                                       << Milliseconds(late) << " ms the program waited for a processor";
+  return ::testing::AssertionFailure() << Milliseconds(took) << " ms, against 1000 ms and the " << Milliseconds(late)
+                                       << " ms the program waited for a processor, the disk or its display";
 }
 
 // The program ended well within a second of the system's request, and its log-out reached the
@@ -542,13 +562,13 @@ TEST(Program, EndsAtOnceWhenTheSystemAsksDuringAStartupMessage) {
       const pid_t pid = Start(home.path(), {"ASAN_OPTIONS=detect_leaks=0"});
       ASSERT_GT(pid, 0);
       ASSERT_TRUE(testsupport::WaitFor([&] { return screen.ShowsWindow(pid, r.title); }, 30s)) << "nothing shown";
-      testsupport::Lateness lateness(pid);
+      EndWatch watch(pid);
       const auto asked = std::chrono::steady_clock::now();
       kill(pid, signal);
-      const int status = WaitExit(pid, 30s, &lateness);
+      const int status = WaitExit(pid, 30s, &watch.program);
       const auto took = std::chrono::steady_clock::now() - asked;
       EXPECT_EQ(255, status);
-      EXPECT_TRUE(WithinASecond(took, lateness.Waited()));
+      EXPECT_TRUE(WithinASecond(took, watch.Late()));
       EXPECT_EQ("not what it should be", testsupport::ReadFile(home.file(r.file)));
       EXPECT_EQ(std::vector<std::string>{".parlavox"}, testsupport::ListDir(home.path()));
       if (r.folder) {
@@ -661,12 +681,12 @@ TEST(Program, ASettingsFileThatIsNoFileHoldsNothing) {
     testsupport::WaitFor(
         [&] { return ResidentMiB(pid) > 2048 || (asked = screen.ShowsWindow(pid, "Configuration file too old")); },
         30s);
-    testsupport::Lateness lateness(pid);
+    EndWatch watch(pid);
     const auto request = std::chrono::steady_clock::now();
     kill(pid, SIGTERM);
-    const int status = WaitExit(pid, asked ? 30s : 0s, &lateness);
+    const int status = WaitExit(pid, asked ? 30s : 0s, &watch.program);
     const auto took = std::chrono::steady_clock::now() - request;
-    const auto late = lateness.Waited();
+    const auto late = watch.Late();
     if (writer >= 0) close(writer);
     EXPECT_TRUE(asked) << "no question: the start-up waits on the file or keeps reading it";
     if (!asked) continue;

@@ -78,7 +78,8 @@ void WokenThreadsAreJoined() {
 }
 
 // A thread that does not return (a lookup that never answers, say) holds the end no longer than
-// the limit, and is named; one that returns in time is joined all the same.
+// the limit, and is named; one that returns in time is joined all the same, and so is one still
+// working past the limit (as on a loaded machine) that returns soon after it.
 void AThreadThatCannotStopIsBounded() {
   std::mutex mutex;
   std::condition_variable release;
@@ -90,11 +91,24 @@ void AThreadThatCannotStopIsBounded() {
   std::atomic<bool> stop{false};
   REQUIRE(programThreads::Start(
       "polling", [&] { while (!stop) std::this_thread::sleep_for(milliseconds(1)); }, [&] { stop = true; }));
+  std::atomic<bool> woken{false};
+  std::atomic<bool> worked{false};
+  REQUIRE(programThreads::Start(
+      "working",
+      [&] {
+        while (!woken) std::this_thread::sleep_for(milliseconds(1));
+        const auto until = Clock::now() + milliseconds(500);
+        while (Clock::now() < until) {
+        }
+        worked = true;
+      },
+      [&] { woken = true; }));
   const auto begin = Clock::now();
   std::string late;
   REQUIRE(programThreads::StopAll(milliseconds(300), &late) == 1);
   const auto took = Clock::now() - begin;
-  REQUIRE(took >= milliseconds(300) && took < milliseconds(2000));
+  REQUIRE(worked);
+  REQUIRE(took >= milliseconds(500) && took < milliseconds(1500));
   REQUIRE(late == "stuck lookup");
   REQUIRE(programThreads::Running() == 1);
   {

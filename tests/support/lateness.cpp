@@ -12,9 +12,18 @@ namespace testsupport {
 
 namespace {
 
+// A thread's state letter from its stat (R running, S asleep, D in the disk's hands...).
+char State(const std::string& path) {
+  std::ifstream stat(path);
+  std::string line;
+  std::getline(stat, line);
+  const size_t name = line.rfind(')');
+  return name == std::string::npos || name + 2 >= line.size() ? '?' : line[name + 2];
+}
+
 // The threads of a process and each one's run-queue wait so far, in nanoseconds (the second
-// figure of its schedstat).
-std::map<pid_t, long long> Waits(pid_t pid) {
+// figure of its schedstat); *disk tells whether one of them is in the middle of a disk operation.
+std::map<pid_t, long long> Waits(pid_t pid, bool* disk = nullptr) {
   std::map<pid_t, long long> waits;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* dir = opendir(tasks.c_str());
@@ -24,6 +33,7 @@ std::map<pid_t, long long> Waits(pid_t pid) {
     std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
     long long running = 0, waiting = 0;
     if (stat >> running >> waiting) waits[pid_t(std::atoll(entry->d_name))] = waiting;
+    if (disk && !*disk) *disk = State(tasks + "/" + entry->d_name + "/stat") == 'D';
   }
   closedir(dir);
   return waits;
@@ -31,10 +41,16 @@ std::map<pid_t, long long> Waits(pid_t pid) {
 
 }  // namespace
 
-Lateness::Lateness(pid_t pid) : m_pid(pid), m_first(Waits(pid)), m_last(m_first) {}
+Lateness::Lateness(pid_t pid)
+    : m_pid(pid), m_noted(std::chrono::steady_clock::now()), m_first(Waits(pid)), m_last(m_first) {}
 
 void Lateness::Note() {
-  for (const auto& thread : Waits(m_pid)) {
+  bool disk = false;
+  const auto waits = Waits(m_pid, &disk);
+  const auto now = std::chrono::steady_clock::now();
+  if (disk) m_disk += now - m_noted;
+  m_noted = now;
+  for (const auto& thread : waits) {
     m_first.emplace(thread.first, 0);
     m_last[thread.first] = thread.second;
   }

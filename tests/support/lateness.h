@@ -26,9 +26,15 @@ class Lateness {
   void Note();
   // The wait counted from the making to the last note.
   std::chrono::steady_clock::duration Waited() const;
+  // The time, from note to note, in which a thread of the process was found in the middle of a
+  // disk operation (the kernel's D state: a save's sync on a disk that other programs keep
+  // busy). Counted only where notes come often (WaitEnd's).
+  std::chrono::steady_clock::duration OnTheDisk() const { return m_disk; }
 
  private:
   pid_t m_pid;
+  std::chrono::steady_clock::time_point m_noted;
+  std::chrono::steady_clock::duration m_disk{};
   std::map<pid_t, long long> m_first;  // a thread's count when first seen, 0 for one started since
   std::map<pid_t, long long> m_last;   // its count at the last note
 };

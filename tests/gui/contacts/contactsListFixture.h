@@ -50,12 +50,13 @@ class ContactsListTest : public ::testing::Test {
     Config::GetInstance()->ClearContacts();
   }
 
-  // The panel, built from the settings as the main window builds it.
-  ContactsPanel* Open() {
+  // The panel, built from the settings as the main window builds it, its rows placed within
+  // `settleMs`.
+  ContactsPanel* Open(int settleMs = 10000) {
     m_panel = new ContactsPanel(GetManager(), m_frame, m_frame, &m_listener);
     m_frame->SetSizer(nullptr);
     m_panel->SetSize(m_frame->GetClientSize());
-    Settle();
+    Settle(settleMs);
     return m_panel;
   }
   // A record of a user of the network.

@@ -170,8 +170,10 @@ TEST_F(ContactsListTurns, TurnsAskedForNothingStopAndTheNextChangeStillShows) {
 // contact later, does not take it back to the state the saved record had.
 TEST_F(ContactsListTurns, AnUpdateThatComesWhileTheListFillsIsNotUndoneByTheFilling) {
   const int count = 20000;
+  // Twenty thousand rows: in the sanitizer build on a loaded machine, longer than the usual wait.
+  const int settleMs = 60000;
   for (int i = 0; i < count; ++i) Save(Contact(Login(i), Login(i), STATUS_OFFLINE));
-  Open();
+  Open(settleMs);
   // The list fills anew, a slice per turn: far too many contacts for one.
   m_panel->InitPrivateContactsGroups();
   ASSERT_FALSE(m_panel->IsFilled());
@@ -181,8 +183,7 @@ TEST_F(ContactsListTurns, AnUpdateThatComesWhileTheListFillsIsNotUndoneByTheFill
   records.emplace_back(new ContactInfo(Contact(login, login, STATUS_ONLINE)));
   Config::GetInstance()->UpdateContact(records.back().get());
   m_panel->UpdateContact(URLContactInfo("none", -1, *records.back(), true, false, false));
-  // Twenty thousand rows: in the sanitizer build on a loaded machine, longer than the usual wait.
-  Settle(60000);
+  Settle(settleMs);
   int connected = 0;
   ContactEntry* row = nullptr;
   for (ChatRoomEntry* block : m_panel->GetBlocks()) {
