@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -68,23 +67,12 @@ pid_t Start(const std::string& home, const std::vector<std::string>& environment
   return pid;
 }
 
-// The X server the program draws on, when the test runs on one of its own (ownDisplay.sh).
-pid_t DisplayServer() {
-  const char* pid = getenv("PARLAVOX_DISPLAY_SERVER");
-  return pid ? pid_t(atoi(pid)) : -1;
-}
-
 // What a loaded machine took from the program over its end: its threads' wait for a processor
-// and their time in the disk's hands (the settings' sync), and the display server's own wait for
-// a processor, whose answers the program waits for as it takes its windows down.
+// and their time in the disk's hands (the settings' sync).
 struct EndWatch {
-  explicit EndWatch(pid_t pid) : program(pid), display(DisplayServer()) {}
-  std::chrono::steady_clock::duration Late() {
-    display.Note();
-    return program.Waited() + program.OnTheDisk() + display.Waited();
-  }
+  explicit EndWatch(pid_t pid) : program(pid) {}
+  std::chrono::steady_clock::duration Late() const { return program.Waited() + program.OnTheDisk(); }
   testsupport::Lateness program;
-  testsupport::Lateness display;
 };
 
 // The exit status, or -1 when the program did not end in time (it is then killed). The time its
@@ -297,8 +285,8 @@ long long Milliseconds(std::chrono::steady_clock::duration d) {
 ::testing::AssertionResult WithinASecond(std::chrono::steady_clock::duration took,
                                          std::chrono::steady_clock::duration late) {
   if (took < 1s + late) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << Milliseconds(took) << " ms, against 1000 ms and the " << Milliseconds(late)
-                                       << " ms the program waited for a processor, the disk or its display";
+  return ::testing::AssertionFailure() << Milliseconds(took) << " ms, against 1000 ms and the "
+                                       << Milliseconds(late) << " ms the program waited for a processor or the disk";
 }
 
 // The program ended well within a second of the system's request, and its log-out reached the

@@ -36,9 +36,7 @@ trap cleanup EXIT
 
 display=""
 if read -r -t 30 display <"$fifo" && [ -n "$display" ]; then
-  # The server's process is named to the tests, which count its wait for a processor as the
-  # machine's when they time what the program does on its display.
-  DISPLAY=":$display" PARLAVOX_DISPLAY_SERVER="$xvfb" "$@"
+  DISPLAY=":$display" "$@"
   exit $?
 fi
 echo "ownDisplay: Xvfb did not start" >&2
