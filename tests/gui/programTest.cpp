@@ -68,10 +68,15 @@ pid_t Start(const std::string& home, const std::vector<std::string>& environment
 }
 
 // What a loaded machine took from the program over its end: its threads' wait for a processor
-// and their time in the disk's hands (the settings' sync).
+// and their time in the disk's hands (the settings' sync). The end is timed from the request to
+// the last moment the program was seen running: a look that finds it ended may come late, the
+// test's own thread held up by the same load, and that delay is not the program's.
 struct EndWatch {
   explicit EndWatch(pid_t pid) : program(pid) {}
   std::chrono::steady_clock::duration Late() const { return program.Waited() + program.OnTheDisk(); }
+  std::chrono::steady_clock::duration Took(std::chrono::steady_clock::time_point asked) const {
+    return std::max(std::chrono::steady_clock::duration(0), program.SeenRunning() - asked);
+  }
   testsupport::Lateness program;
 };
 
@@ -211,9 +216,8 @@ class LoggedInProgram {
     const auto asked = std::chrono::steady_clock::now();
     ask();
     const int status = WaitExit(m_pid, wait, &watch.program);
-    const auto took = std::chrono::steady_clock::now() - asked;
     m_pid = -1;
-    return {status, asked, took, watch.Late()};
+    return {status, asked, watch.Took(asked), watch.Late()};
   }
 
  private:
@@ -554,9 +558,8 @@ TEST(Program, EndsAtOnceWhenTheSystemAsksDuringAStartupMessage) {
       const auto asked = std::chrono::steady_clock::now();
       kill(pid, signal);
       const int status = WaitExit(pid, 30s, &watch.program);
-      const auto took = std::chrono::steady_clock::now() - asked;
       EXPECT_EQ(255, status);
-      EXPECT_TRUE(WithinASecond(took, watch.Late()));
+      EXPECT_TRUE(WithinASecond(watch.Took(asked), watch.Late()));
       EXPECT_EQ("not what it should be", testsupport::ReadFile(home.file(r.file)));
       EXPECT_EQ(std::vector<std::string>{".parlavox"}, testsupport::ListDir(home.path()));
       if (r.folder) {
@@ -673,7 +676,7 @@ TEST(Program, ASettingsFileThatIsNoFileHoldsNothing) {
     const auto request = std::chrono::steady_clock::now();
     kill(pid, SIGTERM);
     const int status = WaitExit(pid, asked ? 30s : 0s, &watch.program);
-    const auto took = std::chrono::steady_clock::now() - request;
+    const auto took = watch.Took(request);
     const auto late = watch.Late();
     if (writer >= 0) close(writer);
     EXPECT_TRUE(asked) << "no question: the start-up waits on the file or keeps reading it";

@@ -384,6 +384,12 @@ TEST(SslWatch, APeerThatAnswersLateIsNeverCut) {
   const int kLarge = 200;
   for (int i = 0; i < kLarge; ++i) ASSERT_TRUE(SendHeartBeatAck(client, std::string(60000, 'a')));
   auto reader = std::async(std::launch::async, [&] { return Incoming(client.ReceiveS2CRequest()); });
+  // A failed assertion below returns with the reader still waiting on the link: the link is
+  // closed before the reader is waited for, so that the failure is told rather than hung on.
+  struct CloseFirst {
+    IMSSLManager& client;
+    ~CloseFirst() { client.CloseConnection(); }
+  } closeFirst{client};
   EXPECT_EQ(std::future_status::timeout, reader.wait_for(milliseconds(6000)));
   EXPECT_GE(client.DeliveredBytes(), before);
   EXPECT_LT(client.DeliveredBytes(), client.QueuedBytes());

@@ -42,7 +42,11 @@ std::map<pid_t, long long> Waits(pid_t pid, bool* disk = nullptr) {
 }  // namespace
 
 Lateness::Lateness(pid_t pid)
-    : m_pid(pid), m_noted(std::chrono::steady_clock::now()), m_first(Waits(pid)), m_last(m_first) {}
+    : m_pid(pid),
+      m_noted(std::chrono::steady_clock::now()),
+      m_seenRunning(m_noted),
+      m_first(Waits(pid)),
+      m_last(m_first) {}
 
 void Lateness::Note() {
   bool disk = false;
@@ -66,9 +70,14 @@ int WaitEnd(pid_t pid, std::chrono::milliseconds timeout, Lateness* lateness) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     siginfo_t info{};
+    // Taken before the look: the process was still there at the look, so no later than this.
+    const auto looked = std::chrono::steady_clock::now();
     // Ended, but left unreaped: its last counts can still be read.
     if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
-    if (lateness) lateness->Note();
+    if (lateness) {
+      lateness->SeenRunningAt(looked);
+      lateness->Note();
+    }
     if (std::chrono::steady_clock::now() >= end) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

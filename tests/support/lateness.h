@@ -30,17 +30,24 @@ class Lateness {
   // disk operation (the kernel's D state: a save's sync on a disk that other programs keep
   // busy). Counted only where notes come often (WaitEnd's).
   std::chrono::steady_clock::duration OnTheDisk() const { return m_disk; }
+  // The last moment the process was found still running (WaitEnd's looks; the making before
+  // the first). Its end came after it and before the look that found it ended; on a loaded
+  // machine the test's own thread may be held up between two looks, a time that is none of the
+  // process's, so an end is timed to this moment.
+  std::chrono::steady_clock::time_point SeenRunning() const { return m_seenRunning; }
+  void SeenRunningAt(std::chrono::steady_clock::time_point when) { m_seenRunning = when; }
 
  private:
   pid_t m_pid;
   std::chrono::steady_clock::time_point m_noted;
   std::chrono::steady_clock::duration m_disk{};
+  std::chrono::steady_clock::time_point m_seenRunning;
   std::map<pid_t, long long> m_first;  // a thread's count when first seen, 0 for one started since
   std::map<pid_t, long long> m_last;   // its count at the last note
 };
 
-// Waits up to `timeout` for a child process to end, noting its threads' wait as it goes (when
-// `lateness` is given), and collects it: its exit status, 128 + the signal's number when a signal
+// Waits up to `timeout` for a child process to end, noting its threads' wait and the last moment
+// it was seen running as it goes (when `lateness` is given), and collects it: its exit status, 128 + the signal's number when a signal
 // ended it, -1 when it did not end in time (it is then still running).
 int WaitEnd(pid_t pid, std::chrono::milliseconds timeout, Lateness* lateness = nullptr);
 

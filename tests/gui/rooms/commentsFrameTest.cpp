@@ -253,6 +253,9 @@ TEST_F(CommentsWindow, AClosedSitesWindowGoesOnceHidden) {
 }
 
 TEST_F(CommentsWindow, PageLoadsWithoutHoldingTheWindowAndRunsNothing) {
+  // The loader's own time limits are not what is tried here (the slow server's case tries them):
+  // the program's, so that a loaded machine holding this process up does not cut a page short.
+  comments::SetLimits(comments::Limits{});
   CommentsFrame* frame = Make("http://page.example/", 99.0f, "", 99);
   struct Case {
     const char* what;

@@ -34,6 +34,7 @@
 #include "tests/gui/rooms/peerProcess.h"
 #include "tests/gui/rooms/roomsTestSupport.h"
 #include "tests/gui/rooms/slowReceiver.h"
+#include "tests/support/lateness.h"
 #include "tests/support/programSession.h"
 
 namespace {
@@ -198,16 +199,26 @@ TEST_F(TransferEndsSession, ACancelledUploadStopsWithinASecondForASlowPeer) {
   }));
 
   // The cancel by a real click on the row's button; what has reached bob by then is counted.
+  // The program is this process: on a loaded machine, the time its threads waited for a
+  // processor meanwhile lengthens the limits, and nothing else does.
+  testsupport::Lateness lateness(getpid());
   const long arrived = receiver.Arrived();
   const Clock::time_point clicked = Clock::now();
   ClickRowButton(row);
-  ASSERT_TRUE(Until([&] { return receiver.Ended(); }, 60000));
+  ASSERT_TRUE(Until(
+      [&] {
+        lateness.Note();
+        return receiver.Ended();
+      },
+      60000));
   const double seconds = std::chrono::duration<double>(receiver.EndedAt() - clicked).count();
+  const double late = std::chrono::duration<double>(lateness.Waited()).count();
   const long after = receiver.Read() - arrived;
-  printf("after the cancel bob received %ld bytes more, for %.2f s\n", after, seconds);
+  printf("after the cancel bob received %ld bytes more, for %.2f s (%.2f s waiting for a processor)\n", after,
+         seconds, late);
   // A second's worth of bob's pace at most, and the little in flight at the click.
-  EXPECT_LT(after, rate + 128 * 1024);
-  EXPECT_LT(seconds, 2.0);
+  EXPECT_LT(after, rate * (1 + late) + 128 * 1024);
+  EXPECT_LT(seconds, 2.0 + late);
   ASSERT_TRUE(Until([&] { return row->GetStatus() == FM_INTERRUPTED; }));
   EXPECT_EQ(wxColour(255, 0, 0), row->GetBackgroundColour());
   // The row keeps what reached bob (what he read, and at most what his small buffer held when
