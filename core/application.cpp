@@ -327,16 +327,20 @@ void Manager::DrainInbox(bool idle) {
   for (;;) {
     // Nothing more is handled once the system asked the program to end: its close comes first.
     if (EndAsked()) break;
-    if (!SliceHasRoom(Clock::now() - start, budget)) {
+    const Clock::duration spent = Clock::now() - start;
+    const bool withAcceptance = m_acceptanceEntries > 0 && spent < kSliceWithAcceptance;
+    if (!withAcceptance && !SliceHasRoom(spent, budget)) {
       m_inboxLeft = m_mailbox->HasEntries();
       break;
     }
     if (!m_mailbox->Take(&entry)) break;
+    if (m_acceptanceEntries > 0) --m_acceptanceEntries;
     HandleEntry(entry);
     ++m_turnEntries;
     m_mailbox->Spent(std::move(entry));
     entry = InboxEntry();
   }
+  m_acceptanceEntries = 0;
   m_turnSpent += Clock::now() - start;
   if (m_inboxLeft && !idle) wxWakeUpIdle();
 }

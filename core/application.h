@@ -424,6 +424,13 @@ class Manager : public wxEvtHandler {
   // its members) reach the windows together, as they came.
   static constexpr int kEntriesBeforeLookAhead = 64;
   int m_turnEntries = 0;
+  // A room's acceptance keeps the drain that handled it going past its slice, for what the inbox
+  // already holds behind it (the members the server sends with it), up to these bounds: else, on
+  // a loaded machine, the windows took the acceptance with part of the members, counted those
+  // as the room's people and announced the others as arriving.
+  static constexpr int kEntriesWithAcceptance = 1000;
+  static constexpr std::chrono::milliseconds kSliceWithAcceptance{100};
+  int m_acceptanceEntries = 0;
   std::map<wxEventType, std::chrono::steady_clock::duration> m_handlingCost;
   std::map<std::string, URLInfo*> m_liveSites;
   std::map<std::string, ContactInfo*> m_contacts;

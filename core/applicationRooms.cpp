@@ -132,6 +132,7 @@ void Manager::SubscribeChatRoomAck(const std::string& site, long answer) {
     code = GUI_SUBSCRIBE_CHATROOM_OK;
     GetOwnContactInfo()->SubscribeTo(site);
     m_subscribedRooms.push_back(site);
+    m_acceptanceEntries = kEntriesWithAcceptance;
   } else if (answer == SubscribeStatus_banned) {
     code = GUI_SUBSCRIBE_CHATROOM_BANNED;
   } else if (answer == SubscribeStatus_blocked) {
