@@ -70,7 +70,7 @@ int WaitEnd(pid_t pid, std::chrono::milliseconds timeout, Lateness* lateness) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     siginfo_t info{};
-    // Taken before the look: the process was still there at the look, so no later than this.
+    // Taken before the look: a process found running was still there after this moment.
     const auto looked = std::chrono::steady_clock::now();
     // Ended, but left unreaped: its last counts can still be read.
     if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;

@@ -47,8 +47,9 @@ class Lateness {
 };
 
 // Waits up to `timeout` for a child process to end, noting its threads' wait and the last moment
-// it was seen running as it goes (when `lateness` is given), and collects it: its exit status, 128 + the signal's number when a signal
-// ended it, -1 when it did not end in time (it is then still running).
+// it was seen running as it goes (when `lateness` is given), and collects it: its exit status,
+// 128 + the signal's number when a signal ended it, -1 when it did not end in time (it is then
+// still running).
 int WaitEnd(pid_t pid, std::chrono::milliseconds timeout, Lateness* lateness = nullptr);
 
 }  // namespace testsupport
