@@ -432,11 +432,16 @@ bool Journey::OfferFile(const Person& person, programtest::Screen::WindowId room
   const std::string offered = person.Login() + " sendfile ";
   const size_t before = Journal().size();
   // The input's second tool.
+  // Not offered: the failure says what the programs and the server traced meanwhile.
   return ClickFor(person, room, kSendFileX, kSendFileY, "Send file...") && ChooseFile(person, "Send file...", path) &&
-         AwaitJournal([&](const std::string& line) {
-           return line.compare(0, offered.size(), offered) == 0 &&
-                  line.find("filename=\"" + name + "\"") != std::string::npos;
-         }, before) >= 0;
+         Until([&] {
+           const Lines lines = Journal();
+           for (size_t i = before; i < lines.size(); ++i)
+             if (lines[i].compare(0, offered.size(), offered) == 0 &&
+                 lines[i].find("filename=\"" + name + "\"") != std::string::npos)
+               return true;
+           return false;
+         }, person.Login() + "'s offer of " + name + " reaching the server");
 }
 
 bool Journey::DownloadOffer(const Person& person, programtest::Screen::WindowId room, const std::string& path) {
