@@ -430,18 +430,27 @@ bool Journey::SetFilePort(const Person& person, unsigned short port) {
 bool Journey::OfferFile(const Person& person, programtest::Screen::WindowId room, const std::string& path) {
   const std::string name = path.substr(path.rfind('/') + 1);
   const std::string offered = person.Login() + " sendfile ";
-  const size_t before = Journal().size();
-  // The input's second tool.
-  // Not offered: the failure says what the programs and the server traced meanwhile.
-  return ClickFor(person, room, kSendFileX, kSendFileY, "Send file...") && ChooseFile(person, "Send file...", path) &&
-         Until([&] {
-           const Lines lines = Journal();
-           for (size_t i = before; i < lines.size(); ++i)
-             if (lines[i].compare(0, offered.size(), offered) == 0 &&
-                 lines[i].find("filename=\"" + name + "\"") != std::string::npos)
-               return true;
-           return false;
-         }, person.Login() + "'s offer of " + name + " reaching the server");
+  auto offeredSince = [&](size_t before) {
+    const Lines lines = Journal();
+    for (size_t i = before; i < lines.size(); ++i)
+      if (lines[i].compare(0, offered.size(), offered) == 0 && lines[i].find("filename=\"" + name + "\"") != std::string::npos)
+        return true;
+    return false;
+  };
+  // Typed into the chooser on a loaded machine, the path can reach it cut short: the chooser
+  // then gives its folder ("/"), which the program refuses to offer, saying so in the room and
+  // its trace. The user, seeing that, offers the file again.
+  for (int tries = 0;; ++tries) {
+    const size_t refusals = CountTraced(person, "cannot offer ");
+    const size_t before = Journal().size();
+    // The input's second tool.
+    if (!ClickFor(person, room, kSendFileX, kSendFileY, "Send file...") || !ChooseFile(person, "Send file...", path))
+      return false;
+    if (testsupport::WaitFor([&] { return offeredSince(before); }, milliseconds(10000))) return true;
+    if (tries < 2 && CountTraced(person, "cannot offer ") > refusals) continue;
+    // Not offered: the failure says what the programs and the server traced meanwhile.
+    return Until([&] { return offeredSince(before); }, person.Login() + "'s offer of " + name + " reaching the server");
+  }
 }
 
 bool Journey::DownloadOffer(const Person& person, programtest::Screen::WindowId room, const std::string& path) {
