@@ -216,6 +216,9 @@ TEST_F(Ending, InTheMiddleOfATransferBySignalAndByTheWindow) {
     ASSERT_TRUE(OfferFile(alice, rooms.first, original));
     ASSERT_TRUE(DownloadOffer(bob, rooms.second, folder + "/film " + std::to_string(++round) + ".bin"));
     ASSERT_TRUE(Until([&] { return PartialSize(folder) > (2 << 20); }, "the film half-way to bob"));
+    // The line stalls until the end is made: on a loaded machine the rest of the film would
+    // otherwise reach bob before it, and nothing would end short.
+    bob.Network()->Hold(kFilePort, true);
     const size_t offline = CountTraced(staying, TracedPresence(leaving.Login(), 0));
     const size_t endedShort = EndedShort(staying);
     Burst(400, leaving.Login());
@@ -227,6 +230,7 @@ TEST_F(Ending, InTheMiddleOfATransferBySignalAndByTheWindow) {
       ASSERT_TRUE(Quit(leaving));
     }
     EXPECT_EQ(0, leaving.WaitExit()) << leaving.Errors();
+    bob.Network()->Hold(kFilePort, false);
     // The extension listener, the file port's listener, both sides' transfer threads and the
     // link's were running: all were joined.
     ExpectThreadsJoined(leaving);

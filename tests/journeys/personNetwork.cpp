@@ -52,6 +52,14 @@ int SocketIn(int space) {
   return fd;
 }
 
+// Ends the connection as a host that has gone does: a reset, the socket itself kept open for its
+// owner to close.
+void Reset(int fd) {
+  sockaddr none{};
+  none.sa_family = AF_UNSPEC;
+  (void)connect(fd, &none, sizeof none);
+}
+
 }  // namespace
 
 bool PersonNetwork::Possible(std::string* why) {
@@ -74,6 +82,7 @@ PersonNetwork::~PersonNetwork() {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_stop = true;
+      m_letGo.notify_all();
       for (int fd : m_sockets) shutdown(fd, SHUT_RDWR);
       threads.swap(m_threads);
     }
@@ -99,11 +108,29 @@ unsigned short PersonNetwork::Relay(unsigned short port, unsigned short target, 
   }
   std::lock_guard<std::mutex> lock(m_mutex);
   m_sockets.push_back(listener);
-  m_threads.emplace_back(&PersonNetwork::Serve, this, listener, target, to ? to->m_namespace : -1, bytesPerSecond);
+  m_threads.emplace_back(&PersonNetwork::Serve, this, listener, ntohs(address.sin_port), target,
+                         to ? to->m_namespace : -1, bytesPerSecond);
   return ntohs(address.sin_port);
 }
 
-void PersonNetwork::Serve(int listener, unsigned short target, int targetNamespace, size_t bytesPerSecond) {
+void PersonNetwork::Hold(unsigned short port, bool held) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (held) {
+    m_held.insert(port);
+  } else {
+    m_held.erase(port);
+    m_letGo.notify_all();
+  }
+}
+
+bool PersonNetwork::AwaitLetGo(unsigned short port) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_letGo.wait(lock, [&] { return m_stop || m_held.count(port) == 0; });
+  return !m_stop;
+}
+
+void PersonNetwork::Serve(int listener, unsigned short port, unsigned short target, int targetNamespace,
+                          size_t bytesPerSecond) {
   while (!m_stop) {
     const int in = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (in < 0) {
@@ -125,12 +152,12 @@ void PersonNetwork::Serve(int listener, unsigned short target, int targetNamespa
     }
     m_sockets.push_back(in);
     m_sockets.push_back(out);
-    m_threads.emplace_back(&PersonNetwork::Pass, this, in, out, bytesPerSecond);
-    m_threads.emplace_back(&PersonNetwork::Pass, this, out, in, bytesPerSecond);
+    m_threads.emplace_back(&PersonNetwork::Pass, this, in, out, port, bytesPerSecond);
+    m_threads.emplace_back(&PersonNetwork::Pass, this, out, in, port, bytesPerSecond);
   }
 }
 
-void PersonNetwork::Pass(int from, int to, size_t bytesPerSecond) {
+void PersonNetwork::Pass(int from, int to, unsigned short port, size_t bytesPerSecond) {
   char buffer[64 * 1024];
   // Slowed: small pieces, each passed on no sooner than the rate allows since the link opened.
   const size_t piece =
@@ -144,19 +171,26 @@ void PersonNetwork::Pass(int from, int to, size_t bytesPerSecond) {
       std::this_thread::sleep_until(start + std::chrono::microseconds(passed * 1000000 / bytesPerSecond));
     }
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got < 0) {
+      // The end reaches the other side as it came: a reset as a reset.
+      Reset(to);
+      return;
+    }
+    if (got == 0 || !AwaitLetGo(port)) break;
     for (ssize_t sent = 0; sent < got;) {
       // A peer gone is an end like any other, not a signal that ends the test.
       const ssize_t put = send(to, buffer + sent, static_cast<size_t>(got - sent), MSG_NOSIGNAL);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
-        shutdown(from, SHUT_RD);
+        // Whoever still sends is told at once, as by the gone host's own system, not left to
+        // fill a window nobody reads.
+        Reset(from);
         return;
       }
       sent += put;
     }
   }
-  // The end reaches the other side as it came: no more from this one.
+  // No more from this side: the other is told so, and may still send.
   shutdown(to, SHUT_WR);
 }
 

@@ -6,8 +6,10 @@
 #define PARLAVOX_TESTS_JOURNEYS_PERSONNETWORK_H
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +33,10 @@ class PersonNetwork {
   // a second, as a slow line would.
   unsigned short Relay(unsigned short port, unsigned short target, const PersonNetwork* to = nullptr,
                        size_t bytesPerSecond = 0);
+  // While held, the relay listening on `port` passes no more bytes on, either way: a line that
+  // stalls. What comes meanwhile waits in the system's buffers and goes on once let go; a side
+  // with nothing waiting still passes its end on.
+  void Hold(unsigned short port, bool held);
 
   // While one lives, this thread (and every process it starts) is in the person's network.
   class Inside {
@@ -46,12 +52,16 @@ class PersonNetwork {
 
  private:
   struct Link;
-  void Serve(int listener, unsigned short target, int targetNamespace, size_t bytesPerSecond);
-  void Pass(int from, int to, size_t bytesPerSecond);
+  void Serve(int listener, unsigned short port, unsigned short target, int targetNamespace, size_t bytesPerSecond);
+  void Pass(int from, int to, unsigned short port, size_t bytesPerSecond);
+  // False once the network is ending.
+  bool AwaitLetGo(unsigned short port);
 
   int m_namespace = -1;
   std::atomic<bool> m_stop{false};
   std::mutex m_mutex;
+  std::condition_variable m_letGo;
+  std::set<unsigned short> m_held;
   std::vector<int> m_sockets;
   std::vector<std::thread> m_threads;
 };
