@@ -17,12 +17,6 @@
 namespace journeys {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLeakChecker = true;
-#else
-constexpr bool kLeakChecker = false;
-#endif
-
 long long Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
 }
@@ -141,7 +135,9 @@ TEST_F(Ending, BySignalAndByTheWindowWhileTheOtherIsOn) {
 // and with its settings whole.
 TEST_F(Ending, BySignalWithAFileChooserOpen) {
   Person& alice = Add("alice");
-  ASSERT_GE(StartAndLogInByTyping(alice), 0);
+  // Timed to its end, so without the leak checker's search of the whole memory that a sanitizer
+  // build adds to it (every other end of the journeys has the search).
+  ASSERT_GE(StartAndLogInByTyping(alice, {{"ASAN_OPTIONS", "detect_leaks=0"}}), 0);
   const std::string page = "http://www.chooser.example/";
   size_t from = Journal().size();
   Browse(alice, page);
@@ -152,18 +148,24 @@ TEST_F(Ending, BySignalWithAFileChooserOpen) {
   // The input's second tool opens the chooser.
   ASSERT_TRUE(ClickFor(alice, room, 74, 326, "Send file..."));
   from = Journal().size();
+  testsupport::Lateness lateness(alice.Pid());
   const auto signalled = std::chrono::steady_clock::now();
   kill(alice.Pid(), SIGTERM);
   EXPECT_GE(AwaitJournal("alice disconnect recoflag=false", from), 0);
   const auto loggedOut = std::chrono::steady_clock::now() - signalled;
-  EXPECT_EQ(0, alice.WaitExit()) << alice.Errors();
-  const auto ended = std::chrono::steady_clock::now() - signalled;
+  const auto waiting = std::chrono::steady_clock::now();
+  EXPECT_EQ(0, alice.WaitExit(&lateness)) << alice.Errors();
+  // Timed to the last moment it was seen running (the look that finds it ended may come late,
+  // this thread held up by the same load), or to the wait's start when it had ended before.
+  const auto ended = (lateness.SeenRunning() > signalled ? lateness.SeenRunning() : waiting) - signalled;
   ExpectThreadsJoined(alice);
-  // Within a second; a build with the leak checker has it search the whole memory at the end
-  // as well, which takes its own time.
-  const auto allowed = std::chrono::seconds(kLeakChecker ? 6 : 1);
-  EXPECT_LT(loggedOut, std::chrono::seconds(1)) << Milliseconds(loggedOut) << " ms";
-  EXPECT_LT(ended, allowed) << Milliseconds(ended) << " ms";
+  // Within a second, lengthened only by what the machine took from the program meanwhile.
+  const auto allowed = std::chrono::steady_clock::duration(std::chrono::seconds(1)) + lateness.Waited() +
+                       lateness.OnTheDisk();
+  for (const auto& took : {std::make_pair("logged out", loggedOut), std::make_pair("ended", ended)}) {
+    EXPECT_LT(took.second, allowed) << took.first << " after " << Milliseconds(took.second) << " ms, against "
+                                    << Milliseconds(allowed) << " ms (the program waited the time over 1000 ms)";
+  }
   ExpectSettingsWhole(alice);
 }
 

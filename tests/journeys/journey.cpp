@@ -51,21 +51,21 @@ Person::~Person() {
   m_program.reset();
 }
 
-void Person::Start() {
+void Person::Start(const programtest::Environment& more) {
   const std::string work = m_work.file("run" + std::to_string(++m_runs));
   mkdir(work.c_str(), 0700);
   const std::string source = testsupport::SourceDir();
   std::unique_ptr<PersonNetwork::Inside> inside(m_network ? new PersonNetwork::Inside(*m_network) : nullptr);
-  m_program.reset(new programtest::ChildProgram(
-      {PARLAVOX_PROGRAM},
-      {{"HOME", m_home.path()},
-       {"PARLAVOX_DATA", m_dataDir},
-       {"PARLAVOX_SERVER", "localhost:" + std::to_string(m_serverPort)},
-       {"PARLAVOX_TEST_LOG", ""},
-       {"GDK_BACKEND", "x11"},
-       {"NO_AT_BRIDGE", "1"},
-       {"LSAN_OPTIONS", "suppressions=" + source + "/tests/support/lsan.supp:print_suppressions=0"}},
-      work));
+  programtest::Environment environment = {
+      {"HOME", m_home.path()},
+      {"PARLAVOX_DATA", m_dataDir},
+      {"PARLAVOX_SERVER", "localhost:" + std::to_string(m_serverPort)},
+      {"PARLAVOX_TEST_LOG", ""},
+      {"GDK_BACKEND", "x11"},
+      {"NO_AT_BRIDGE", "1"},
+      {"LSAN_OPTIONS", "suppressions=" + source + "/tests/support/lsan.supp:print_suppressions=0"}};
+  environment.insert(environment.end(), more.begin(), more.end());
+  m_program.reset(new programtest::ChildProgram({PARLAVOX_PROGRAM}, environment, work));
 }
 
 std::string Person::TraceLog(bool errorsOnly) const {
@@ -86,9 +86,9 @@ std::string Person::TraceLog(bool errorsOnly) const {
   return errors;
 }
 
-int Person::WaitExit() {
+int Person::WaitExit(testsupport::Lateness* lateness) {
   if (!m_program) return -1;
-  const int status = m_program->WaitExit(kWait);
+  const int status = m_program->WaitExit(kWait, lateness);
   if (status != -1) m_program.reset();
   return status;
 }
@@ -271,9 +271,9 @@ bool Journey::Answer(const Person& person, const std::string& title, const std::
   }, person.Login() + "'s question \"" + title + "\" answered");
 }
 
-long Journey::StartAndLogInByTyping(Person& person) {
+long Journey::StartAndLogInByTyping(Person& person, const programtest::Environment& more) {
   const size_t before = Journal().size();
-  person.Start();
+  person.Start(more);
   // Nothing saved: the window offers the log-in panel, its login field holding the keyboard.
   const programtest::Screen::WindowId window = AwaitWindow(person, "Parlavox");
   if (!window || !TypeInto(window, person.Login() + "{Tab}" + person.Login() + "{Return}")) return -1;

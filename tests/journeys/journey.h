@@ -20,6 +20,7 @@
 #include "tests/program/childProgram.h"
 #include "tests/program/screen.h"
 #include "tests/standin/standinProcess.h"
+#include "tests/support/lateness.h"
 #include "tests/support/testSupport.h"
 
 namespace journeys {
@@ -45,12 +46,14 @@ class Person {
   std::string SettingsDir() const { return m_home.file(".parlavox"); }
   std::string SettingsFile() const { return m_home.file(".parlavox/parlavox.xml"); }
 
-  // Starts the program (again); what an earlier run wrote on its outputs is kept beside.
-  void Start();
+  // Starts the program (again), with `more` in its environment; what an earlier run wrote on its
+  // outputs is kept beside.
+  void Start(const programtest::Environment& more = {});
   bool Running() const { return m_program != nullptr; }
   pid_t Pid() const { return m_program ? m_program->Pid() : 0; }
-  // Its exit status, or -1 when it did not end in time.
-  int WaitExit();
+  // Its exit status, or -1 when it did not end in time; what the machine took from the program
+  // meanwhile goes to `lateness` when one is given.
+  int WaitExit(testsupport::Lateness* lateness = nullptr);
   // What the program wrote on its standard error, this run.
   std::string Errors() const { return m_program ? m_program->Errors() : std::string(); }
   // What it wrote on its standard output, this run.
@@ -101,7 +104,7 @@ class Journey : public ::testing::Test {
   // Starts the person's program in a home without settings and logs in by typing the login and
   // the password (the login) into the log-in panel; the journal's index of the log-in, or -1.
   // It returns once the program has taken the server's welcome.
-  long StartAndLogInByTyping(Person& person);
+  long StartAndLogInByTyping(Person& person, const programtest::Environment& more = {});
   // Closes the person's main window as its close box does, then chooses "Exit" in the question.
   bool Quit(Person& person);
   // Quits the person's program so, and expects it to end with status 0; false when the question

@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+namespace testsupport {
+class Lateness;
+}
+
 namespace programtest {
 
 // Names and values put into the child's environment; an empty value removes the name.
@@ -27,8 +31,9 @@ class ChildProgram {
   std::string Output() const;
   std::string Errors() const;
   // Its exit status (128 + the signal when a signal ended it), or -1 when it did not end in
-  // time; it is then left running.
-  int WaitExit(std::chrono::milliseconds timeout);
+  // time; it is then left running. What the machine took from it meanwhile goes to `lateness`
+  // when one is given.
+  int WaitExit(std::chrono::milliseconds timeout, testsupport::Lateness* lateness = nullptr);
 
  private:
   pid_t m_pid = -1;
