@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/journeys/journey.h"
+#include "tests/support/lateness.h"
 #include "tests/standin/standinTestSupport.h"
 
 namespace journeys {

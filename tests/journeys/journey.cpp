@@ -136,18 +136,16 @@ Lines Journey::Journal() const {
   return testsupport::ReadLines(m_data.file("journal"));
 }
 
+long Journey::FindJournal(const std::function<bool(const std::string&)>& match, size_t from) const {
+  const Lines lines = Journal();
+  for (size_t i = from; i < lines.size(); ++i)
+    if (match(lines[i])) return static_cast<long>(i);
+  return -1;
+}
+
 long Journey::AwaitJournal(const std::function<bool(const std::string&)>& match, size_t from) {
   long found = -1;
-  testsupport::WaitFor([&] {
-    const Lines lines = Journal();
-    for (size_t i = from; i < lines.size(); ++i) {
-      if (match(lines[i])) {
-        found = static_cast<long>(i);
-        return true;
-      }
-    }
-    return false;
-  }, kWait);
+  testsupport::WaitFor([&] { return (found = FindJournal(match, from)) >= 0; }, kWait);
   return found;
 }
 
@@ -431,11 +429,9 @@ bool Journey::OfferFile(const Person& person, programtest::Screen::WindowId room
   const std::string name = path.substr(path.rfind('/') + 1);
   const std::string offered = person.Login() + " sendfile ";
   auto offeredSince = [&](size_t before) {
-    const Lines lines = Journal();
-    for (size_t i = before; i < lines.size(); ++i)
-      if (lines[i].compare(0, offered.size(), offered) == 0 && lines[i].find("filename=\"" + name + "\"") != std::string::npos)
-        return true;
-    return false;
+    return FindJournal([&](const std::string& line) {
+      return line.compare(0, offered.size(), offered) == 0 && line.find("filename=\"" + name + "\"") != std::string::npos;
+    }, before) >= 0;
   };
   // Typed into the chooser on a loaded machine, the path can reach it cut short: the chooser
   // then gives its folder ("/"), which the program refuses to offer, saying so in the room and

@@ -20,7 +20,6 @@
 #include "tests/program/childProgram.h"
 #include "tests/program/screen.h"
 #include "tests/standin/standinProcess.h"
-#include "tests/support/lateness.h"
 #include "tests/support/testSupport.h"
 
 namespace journeys {
@@ -85,6 +84,8 @@ class Journey : public ::testing::Test {
   // The server's journal (its lines) and log.
   Lines Journal() const;
   std::string ServerLog() const { return m_server->Log(); }
+  // The index of the first journal line from index `from` on that matches, or -1.
+  long FindJournal(const std::function<bool(const std::string&)>& match, size_t from) const;
   // Waits until a journal line from index `from` on matches; its index, or -1.
   long AwaitJournal(const std::function<bool(const std::string&)>& match, size_t from = 0);
   long AwaitJournal(const std::string& line, size_t from = 0);

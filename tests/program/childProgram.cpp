@@ -102,16 +102,9 @@ std::string ChildProgram::Output() const { return testsupport::ReadFile(m_output
 std::string ChildProgram::Errors() const { return testsupport::ReadFile(m_errorPath); }
 
 int ChildProgram::WaitExit(std::chrono::milliseconds timeout, testsupport::Lateness* lateness) {
-  int status = 0;
   if (m_pid <= 0) return -1;
-  if (lateness) {
-    status = testsupport::WaitEnd(m_pid, timeout, lateness);
-    if (status == -1) return -1;
-  } else if (testsupport::WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, timeout)) {
-    status = StatusOf(status);
-  } else {
-    return -1;
-  }
+  const int status = testsupport::WaitEnd(m_pid, timeout, lateness);
+  if (status == -1) return -1;
   // What the group left behind is ended here, not by the destructor: the pid may be reused.
   kill(-m_pid, SIGKILL);
   m_pid = -1;
