@@ -272,13 +272,22 @@ bool PreferencesFrame::Validate(long& noActivity, long& filePort, long& proxyPor
 
 bool PreferencesFrame::Save() {
   TRACE_START();
+  StoredPreferences before;
+  const bool stored = Store(before);
+  if (stored) TakeEffect(before);
+  TRACE_END();
+  return stored;
+}
+
+bool PreferencesFrame::Store(StoredPreferences& before) {
+  TRACE_START();
   long noActivity = 0, filePort = 0, proxyPort = 0;
   if (!Validate(noActivity, filePort, proxyPort)) {
     TRACE_END_RESULT("not saved");
     return false;
   }
   Config* config = Config::GetInstance();
-  const StoredPreferences before = StoredPreferences::From(*config);
+  before = StoredPreferences::From(*config);
   StoredPreferences chosen = before;
   chosen.noActivity = static_cast<int>(noActivity);
   wxString host = m_proxyHost->GetValue();
@@ -305,13 +314,18 @@ bool PreferencesFrame::Save() {
     TRACE_END_RESULT("file not written");
     return false;
   }
-  // What the settings now hold takes effect.
-  if (m_host) m_host->SetAlwaysTopStatus(chosen.alwaysTop);
-  if (chosen.filePort != before.filePort && m_manager) m_manager->RestartFileServer();
   m_save->Enable(false);
   m_cancel->Enable(true);
   TRACE_END();
   return true;
+}
+
+void PreferencesFrame::TakeEffect(const StoredPreferences& before) {
+  TRACE_START();
+  const Config* config = Config::GetInstance();
+  if (m_host) m_host->SetAlwaysTopStatus(config->GetAlwaysTopStatus());
+  if (config->GetFilePort() != before.filePort && m_manager) m_manager->RestartFileServer();
+  TRACE_END();
 }
 
 void PreferencesFrame::EnableSave(wxCommandEvent&) {
@@ -328,7 +342,15 @@ void PreferencesFrame::OnProxyChanged(wxCommandEvent& event) {
 void PreferencesFrame::OnSave(wxCommandEvent&) {
   TRACE_START();
   // A wrong field keeps the window open for the correction.
-  if (Save()) Show(false);
+  StoredPreferences before;
+  if (Store(before)) {
+    // Put away first, the keyboard going back where the user left it, and only then the choice
+    // takes effect: a change of the windows' layer made while the preferences were still on
+    // screen restacked the chat rooms or a profile over the main window, and a window manager
+    // (xfwm4) gave them the keyboard when the preferences went.
+    Show(false);
+    TakeEffect(before);
+  }
   TRACE_END();
 }
 

@@ -9,6 +9,7 @@
 
 class Manager;
 class PreferencesHost;
+struct StoredPreferences;
 class wxButton;
 class wxCheckBox;
 class wxComboBox;
@@ -37,6 +38,10 @@ class PreferencesFrame : public MyMiniFrame {
   static constexpr long kMaxNoActivity = 86400;
 
  private:
+  // Save's two steps: the fields checked, stored and written (what the settings held before in
+  // `before`); then what the settings now hold takes effect.
+  bool Store(StoredPreferences& before);
+  void TakeEffect(const StoredPreferences& before);
   void BuildNetworkBox();
   void BuildInterfaceBox();
   // The first field that is wrong gets the focus and a message; false then.

@@ -6,6 +6,7 @@
 #include "model/config.h"
 #include "model/log.h"
 #include "model/stringConversion.h"
+#include "widgets/closeOffered.h"
 #include "widgets/focusReturn.h"
 #include "widgets/idlePass.h"
 #include "widgets/keptOnTop.h"
@@ -29,6 +30,7 @@ MyMiniFrame::MyMiniFrame(wxWindow* parent, const wxString& title)
   Layout();
   keptOnTop::Follow(this);
   focusReturn::Keep(this);
+  closeOffered::Offer(this);
   Bind(wxEVT_CLOSE_WINDOW, &MyMiniFrame::OnCloseWindow, this);
   TRACE_END();
 }

@@ -12,6 +12,7 @@
 #include "gui/contacts/avatarBitmapPanel.h"
 #include "model/contactInfo.h"
 #include "model/log.h"
+#include "widgets/closeOffered.h"
 #include "widgets/keptOnTop.h"
 
 ContactInfoToolTip::ContactInfoToolTip(wxWindow* parent, Manager* manager, const ContactInfo& contact)
@@ -31,6 +32,7 @@ ContactInfoToolTip::ContactInfoToolTip(wxWindow* parent, Manager* manager, const
   m_row->Bind(wxEVT_LEFT_DOWN, &ContactInfoToolTip::OnLeftDown, this);
   // The desktop's close (a pager's, Alt+F4) hides the tip as a click does: the window that made
   // it holds it, and it goes with that window.
+  closeOffered::Offer(this);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
     Show(false);
     if (event.CanVeto()) event.Veto();

@@ -147,11 +147,13 @@ class OnTopOnADesktop : public programtest::UnderWindowManager<sitestest::SitesS
     wxWindow* button = ToolBarButton(tip);
     return button && guitest::MovePointer(button, guitest::Middle(button)) && guitest::ClickOn(button, done);
   }
-  void Choose(bool onTop) {
+  // `shownAt`: where the preferences stood on the screen.
+  void Choose(bool onTop, wxRect* shownAt = nullptr) {
     auto* preferences = Satellite<PreferencesFrame>();
     ASSERT_TRUE(ClickToolBar("Show preferences", [&] { return guitest::Managed(preferences); }))
         << "the preferences shown " << preferences->IsShown() << ", in the state " << guitest::ManagedState(preferences)
         << "; the main window active " << Frame()->IsActive();
+    if (shownAt) *shownAt = preferences->GetScreenRect();
     wxCheckBox* box = FindChildren<wxCheckBox>(preferences).at(4);
     ASSERT_TRUE(guitest::ClickOn(box, [&] { return box->GetValue() == onTop; }));
     ASSERT_TRUE(guitest::ClickOn(ButtonLabelled(preferences, "&Save"), [&] { return !preferences->IsShown(); }));
@@ -205,9 +207,93 @@ class OnTopOnADesktop : public programtest::UnderWindowManager<sitestest::SitesS
     if (!m_keyboard.Press("F4", "Alt_L")) return ::testing::AssertionFailure() << "no keyboard";
     return ::testing::AssertionSuccess();
   }
+  // The site and its room open, and bob on the site too: his avatar in the site's panel, for his tip.
+  void MeetBob() {
+    ASSERT_NO_FATAL_FAILURE(m_panel = OpenTheSiteAndItsRoom());
+    standintest::TestUser& bob = LogIn("bob");
+    bob.Link().SendOpenChatRoom(bob.Key(), kSite);
+    ASSERT_TRUE(Until([&] { return m_panel->FindContact("bob"); }));
+  }
+  // Each kind of window the program opens, and how the choice reaches it: kept on top with the
+  // others, or (`layer` false) in a layer of its own whatever the choice (the pop-up always above,
+  // the site's tip with the main window). `keys`: it takes the keyboard, and Alt+F4 closes it (the
+  // site's tip refuses it).
+  struct Kind {
+    const char* name;
+    std::function<wxTopLevelWindow*()> show;
+    bool layer = true;
+    bool keys = true;
+  };
+  std::vector<Kind> Kinds() {
+    const auto hover = [this]() -> wxTopLevelWindow* {
+      wxWindow* avatar = m_panel->FindContact("bob");
+      EXPECT_TRUE(guitest::MovePointer(avatar, guitest::Middle(avatar)));
+      EXPECT_TRUE(Until([&] { return m_panel->GetContactToolTip() && m_panel->GetContactToolTip()->IsShown(); }));
+      return m_panel->GetContactToolTip();
+    };
+    const auto siteTip = [this]() -> wxTopLevelWindow* {
+      wxWindow* name = m_panel->GetSiteLabel()->GetInnerText();
+      guitest::SendPointerTo(guitest::Middle(name));
+      EXPECT_TRUE(Until([&] { return m_panel->GetSiteToolTip()->IsShown(); }));
+      return m_panel->GetSiteToolTip();
+    };
+    const auto notice = []() -> wxTopLevelWindow* {
+      NotifyFrame::AddNotification(NotifyAction(NOTIFY_ACTION_NONE), "Notifications", "bob", *wxBLACK, "", *wxBLACK)
+          ->Popup();
+      return NotifyFrame::GetInstance();
+    };
+    return {
+        {"main window", [this] { Frame()->Show(true); return Frame(); }},
+        {"chat rooms", [this] { Frame()->OnSwitchChatRooms(); return Rooms(); }},
+        {"preferences", [this] { Frame()->OnSwitchPreferences(); return Satellite<PreferencesFrame>(); }},
+        {"contacts manager", [this] { Frame()->OnSwitchContactsManager(); return Satellite<ContactsShortFrame>(); }},
+        {"sites manager", [this] { Frame()->OnSwitchWebSitesManager(); return Satellite<WebSitesShortFrame>(); }},
+        {"about box", [this] { wxCommandEvent about; Frame()->OnAbout(about); return Satellite<AboutFrame>(); }},
+        {"file transfers", [this] { Frame()->OnSwitchFiles(); return Satellite<FilesFrame>(); }},
+        {"profile", [] {
+           ContactInfoFrame::OpenContactInfoFor("bob");
+           return ContactInfoFrame::GetContactInfoFor("bob");
+         }},
+        {"comments", [] { CommentsFrame::OpenCommentsFor(kSite); return CommentsFrame::Find(kSite); }},
+        {"site settings", [this] {
+           wxCommandEvent settings(wxEVT_MENU, ID_SITE_PROFILE);
+           m_panel->GetEventHandler()->ProcessEvent(settings);
+           return FindChild<WebSiteInfoFrame>(m_panel, [](WebSiteInfoFrame*) { return true; });
+         }},
+        {"contact tip", hover},
+        {"site tip", siteTip, false, false},
+        {"notification pop-up", notice, false},
+    };
+  }
+  // Put away as a user puts it away: the main window hidden, every other kind by the desktop's
+  // close, then the pointer off the site's name and off the avatar. A person's profile goes once
+  // put away; the others stay, hidden.
+  bool Hide(wxTopLevelWindow* window, bool byKeys = false) {
+    wxWeakRef<wxTopLevelWindow> held(window);
+    if (window == Frame()) window->Show(false);
+    else EXPECT_TRUE(ClosedByTheDesktop(window, byKeys));
+    const bool hidden = Until([&] { return !held || (!held->IsShown() && guitest::ManagedState(held) == 0); });
+    guitest::SendPointerTo(Frame()->ClientToScreen(wxPoint(5, 5)));
+    return hidden;
+  }
+  ::testing::AssertionResult Shown(wxTopLevelWindow* window, bool layer, bool onTop) {
+    return layer ? InLayer(window, onTop) : ::testing::AssertionResult(Until([&] { return guitest::Managed(window); }));
+  }
+  // Each kind closed by the desktop (by Alt+F4 where it takes the keyboard and `byKeys`, by its
+  // close request otherwise) and shown again, the program alive; the next kind then.
+  void CloseWalk(bool onTop, bool byKeys) {
+    for (const Kind& kind : Kinds()) {
+      SCOPED_TRACE(kind.name);
+      wxTopLevelWindow* window = kind.show();
+      EXPECT_TRUE(Shown(window, kind.layer, onTop)) << "shown";
+      ASSERT_TRUE(Hide(window, byKeys && kind.keys)) << "still on screen";
+      EXPECT_TRUE(Shown(kind.show(), kind.layer, onTop)) << "shown again";
+    }
+  }
   guitest::HttpTestServer m_pages;
   programtest::Keyboard m_keyboard;
   programtest::Screen m_screen;
+  SitePanel* m_panel = nullptr;
 };
 
 // Turned on and then off while the program runs, the choice reaches every kind of window the
@@ -219,73 +305,20 @@ class OnTopOnADesktop : public programtest::UnderWindowManager<sitestest::SitesS
 // window when the chat rooms opened from its tool bar close; a window closed while one shown after
 // it is still on screen hands it back to none.
 TEST_F(OnTopOnADesktop, TheChoiceReachesEveryWindowAndTheKeyboardGoesBack) {
-  // bob on the site too: his avatar in the site's panel, for his tip.
-  SitePanel* panel = nullptr;
-  ASSERT_NO_FATAL_FAILURE(panel = OpenTheSiteAndItsRoom());
-  standintest::TestUser& bob = LogIn("bob");
-  bob.Link().SendOpenChatRoom(bob.Key(), kSite);
-  ASSERT_TRUE(Until([&] { return panel->FindContact("bob"); }));
-
-  const auto hover = [&]() -> wxTopLevelWindow* {
-    wxWindow* avatar = panel->FindContact("bob");
-    EXPECT_TRUE(guitest::MovePointer(avatar, guitest::Middle(avatar)));
-    EXPECT_TRUE(Until([&] { return panel->GetContactToolTip() && panel->GetContactToolTip()->IsShown(); }));
-    return panel->GetContactToolTip();
-  };
-  const auto siteTip = [&]() -> wxTopLevelWindow* {
-    wxWindow* name = panel->GetSiteLabel()->GetInnerText();
-    guitest::SendPointerTo(guitest::Middle(name));
-    EXPECT_TRUE(Until([&] { return panel->GetSiteToolTip()->IsShown(); }));
-    return panel->GetSiteToolTip();
-  };
-  const auto notice = [&]() -> wxTopLevelWindow* {
-    NotifyFrame::AddNotification(NotifyAction(NOTIFY_ACTION_NONE), "Notifications", "bob", *wxBLACK, "", *wxBLACK)
-        ->Popup();
-    return NotifyFrame::GetInstance();
-  };
-  // Each kind, and how the choice reaches it: kept on top with the others, or (`layer` false) in a
-  // layer of its own whatever the choice (the pop-up always above, the site's tip with the main
-  // window). `keys`: it takes the keyboard, and Alt+F4 closes it (the site's tip refuses it).
+  ASSERT_NO_FATAL_FAILURE(MeetBob());
+  const std::vector<Kind> kinds = Kinds();
+  const auto profile = [] { return ContactInfoFrame::GetContactInfoFor("bob"); };
+  // Where the windows stand when the choice is saved: as the program put them, with a profile open;
+  // and with the chat rooms (a room open in them) under the place where the preferences dock,
+  // without a profile and with one.
   const struct {
     const char* name;
-    std::function<wxTopLevelWindow*()> show;
-    bool layer = true;
-    bool keys = true;
-  } kinds[] = {
-      {"main window", [&] { Frame()->Show(true); return Frame(); }},
-      {"chat rooms", [&] { Frame()->OnSwitchChatRooms(); return Rooms(); }},
-      {"preferences", [&] { Frame()->OnSwitchPreferences(); return Satellite<PreferencesFrame>(); }},
-      {"contacts manager", [&] { Frame()->OnSwitchContactsManager(); return Satellite<ContactsShortFrame>(); }},
-      {"sites manager", [&] { Frame()->OnSwitchWebSitesManager(); return Satellite<WebSitesShortFrame>(); }},
-      {"about box", [&] { wxCommandEvent about; Frame()->OnAbout(about); return Satellite<AboutFrame>(); }},
-      {"file transfers", [&] { Frame()->OnSwitchFiles(); return Satellite<FilesFrame>(); }},
-      {"profile", [&] {
-         ContactInfoFrame::OpenContactInfoFor("bob");
-         return ContactInfoFrame::GetContactInfoFor("bob");
-       }},
-      {"comments", [&] { CommentsFrame::OpenCommentsFor(kSite); return CommentsFrame::Find(kSite); }},
-      {"site settings", [&] {
-         wxCommandEvent settings(wxEVT_MENU, ID_SITE_PROFILE);
-         panel->GetEventHandler()->ProcessEvent(settings);
-         return FindChild<WebSiteInfoFrame>(panel, [](WebSiteInfoFrame*) { return true; });
-       }},
-      {"contact tip", hover},
-      {"site tip", siteTip, false, false},
-      {"notification pop-up", notice, false},
-  };
-  // Put away as a user puts it away: the main window hidden, every other kind by the desktop's
-  // close, then the pointer off the site's name and off the avatar. A person's profile goes once
-  // put away; the others stay, hidden.
-  const auto hide = [&](wxTopLevelWindow* window, bool byKeys = false) {
-    wxWeakRef<wxTopLevelWindow> held(window);
-    if (window == Frame()) window->Show(false);
-    else EXPECT_TRUE(ClosedByTheDesktop(window, byKeys));
-    const bool hidden = Until([&] { return !held || (!held->IsShown() && guitest::ManagedState(held) == 0); });
-    guitest::SendPointerTo(Frame()->ClientToScreen(wxPoint(5, 5)));
-    return hidden;
-  };
-  const auto shown = [&](wxTopLevelWindow* window, bool layer, bool onTop) {
-    return layer ? InLayer(window, onTop) : ::testing::AssertionResult(Until([&] { return guitest::Managed(window); }));
+    bool overRooms;
+    bool withProfile;
+  } layouts[] = {
+      {"the chat rooms apart, a profile open", false, true},
+      {"the preferences over the chat rooms", true, false},
+      {"the preferences over the chat rooms, a profile open", true, true},
   };
   for (const bool onTop : {true, false}) {
     SCOPED_TRACE(onTop ? "turned on" : "turned off");
@@ -296,17 +329,40 @@ TEST_F(OnTopOnADesktop, TheChoiceReachesEveryWindowAndTheKeyboardGoesBack) {
       for (const auto& kind : kinds) {
         wxTopLevelWindow* window = kind.show();
         ASSERT_TRUE(window && Until([&] { return guitest::Managed(window); })) << kind.name;
-        if (window != Frame() && window != Rooms() && window != ContactInfoFrame::GetContactInfoFor("bob")) {
-          ASSERT_TRUE(hide(window)) << kind.name;
+        if (window != Frame() && window != Rooms() && window != profile()) {
+          ASSERT_TRUE(Hide(window)) << kind.name;
         }
       }
     }
-    // The user types in a room, then goes to the main window's gear button.
-    MyTextCtrl* roomInput = Rooms()->GetChatRoom(kSite)->GetWriteMessagePanel()->GetTextCtrl();
-    ASSERT_TRUE(guitest::ClickOn(roomInput, [&] { return roomInput->HasFocus() && Rooms()->IsActive(); }));
-    ASSERT_NO_FATAL_FAILURE(Choose(onTop));
-    // Saved: the keyboard back in the main window, not in the chat rooms or the profile.
-    EXPECT_TRUE(TypedInto(Frame())) << "after Save";
+    // In each layout the user types in a room, then goes to the main window's gear button and
+    // saves the choice, the other way each time and as the turn wants it at the end. Saved: the
+    // keyboard back in the main window, not in the chat rooms or the profile.
+    const wxRect roomsWere = Rooms()->GetRect();
+    const wxPoint frameWas = Frame()->GetPosition();
+    for (size_t i = 0; i < std::size(layouts); ++i) {
+      const auto& layout = layouts[i];
+      SCOPED_TRACE(layout.name);
+      if (!layout.withProfile && profile()) {
+        ASSERT_TRUE(Hide(profile()));
+      }
+      if (layout.withProfile) ContactInfoFrame::OpenContactInfoFor("bob");
+      ASSERT_TRUE(Until([&] { return !layout.withProfile || (profile() && guitest::Managed(profile())); }));
+      const wxRect rooms = layout.overRooms ? wxRect(50, 50, 600, 440) : roomsWere;
+      const wxPoint frame = layout.overRooms ? wxPoint(800, 150) : frameWas;
+      Rooms()->SetSize(rooms);
+      Frame()->Move(frame);
+      ASSERT_TRUE(Until([&] { return Rooms()->GetRect() == rooms && Frame()->GetPosition() == frame; }))
+          << "the chat rooms at " << Rooms()->GetPosition().x << "," << Rooms()->GetPosition().y;
+      MyTextCtrl* roomInput = Rooms()->GetChatRoom(kSite)->GetWriteMessagePanel()->GetTextCtrl();
+      ASSERT_TRUE(guitest::ClickOn(roomInput, [&] { return roomInput->HasFocus() && Rooms()->IsActive(); }));
+      wxRect preferencesAt;
+      ASSERT_NO_FATAL_FAILURE(Choose((i % 2 == 0) == onTop, &preferencesAt));
+      const bool overRooms = Rooms()->GetScreenRect().Contains(preferencesAt.GetTopLeft() + wxPoint(8, 8));
+      EXPECT_TRUE(overRooms || !layout.overRooms) << "the preferences not over the chat rooms";
+      EXPECT_TRUE(TypedInto(Frame())) << "after Save";
+    }
+    Rooms()->SetSize(roomsWere);
+    Frame()->Move(frameWas);
     // The gear button again, and Cancel: the keyboard is back in the main window.
     auto* preferences = Satellite<PreferencesFrame>();
     ASSERT_TRUE(ClickToolBar("Show preferences", [&] { return preferences->IsActive(); }));
@@ -339,13 +395,7 @@ TEST_F(OnTopOnADesktop, TheChoiceReachesEveryWindowAndTheKeyboardGoesBack) {
 
     // Each kind closed by the desktop, by its close request in the first turn and by Alt+F4 in
     // the second, and shown again; the next kind then.
-    for (const auto& kind : kinds) {
-      SCOPED_TRACE(kind.name);
-      wxTopLevelWindow* window = kind.show();
-      EXPECT_TRUE(shown(window, kind.layer, onTop)) << "shown";
-      ASSERT_TRUE(hide(window, !onTop && kind.keys));
-      EXPECT_TRUE(shown(kind.show(), kind.layer, onTop)) << "shown again";
-    }
+    ASSERT_NO_FATAL_FAILURE(CloseWalk(onTop, !onTop));
   }
 
   // Every window but the main one put away, the chat rooms by their close box.
@@ -353,7 +403,7 @@ TEST_F(OnTopOnADesktop, TheChoiceReachesEveryWindowAndTheKeyboardGoesBack) {
   for (wxWindow* window : wxTopLevelWindows)
     if (window != Frame() && window != Rooms() && window->IsShown()) left.push_back(static_cast<wxTopLevelWindow*>(window));
   for (wxTopLevelWindow* window : left) {
-    ASSERT_TRUE(hide(window));
+    ASSERT_TRUE(Hide(window));
   }
   ASSERT_TRUE(m_screen.Close(guitest::TopLevelXWindow(Rooms())));
   ASSERT_TRUE(Until([&] { return guitest::ManagedState(Rooms()) == 0; }));
@@ -378,6 +428,28 @@ TEST_F(OnTopOnADesktop, TheChoiceReachesEveryWindowAndTheKeyboardGoesBack) {
   ASSERT_TRUE(guitest::ClickOn(ButtonLabelled(preferences, "&Cancel"), [&] { return !preferences->IsShown(); }));
   EXPECT_TRUE(TypedInto(Rooms(), input));
   EXPECT_TRUE(guitest::StackedAbove(Rooms(), Frame())) << "the main window was brought over the chat rooms";
+}
+
+// Under metacity, which offers a window no close (nor its key) unless the window says it can be
+// closed: every kind of window is closed by Alt+F4 and by its close request, with the choice off
+// and on, and shown again, the program alive.
+class OnTopUnderMetacity : public OnTopOnADesktop {
+ protected:
+  OnTopUnderMetacity() { m_manager = programtest::DesktopProgram::Manager::Metacity; }
+};
+
+TEST_F(OnTopUnderMetacity, EveryWindowClosesByTheDesktopsKey) {
+  ASSERT_NO_FATAL_FAILURE(MeetBob());
+  for (const bool onTop : {false, true}) {
+    SCOPED_TRACE(onTop ? "kept on top" : "not on top");
+    if (onTop) {
+      ASSERT_NO_FATAL_FAILURE(Choose(true));
+    }
+    for (const bool byKeys : {true, false}) {
+      SCOPED_TRACE(byKeys ? "by Alt+F4" : "by the close request");
+      ASSERT_NO_FATAL_FAILURE(CloseWalk(onTop, byKeys));
+    }
+  }
 }
 
 }  // namespace

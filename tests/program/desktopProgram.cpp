@@ -40,9 +40,12 @@ int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-std::unique_ptr<DesktopProgram> DesktopProgram::WindowManager() {
-  return std::unique_ptr<DesktopProgram>(
-      new DesktopProgram(Kind::WindowManager, {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--replace"}));
+std::unique_ptr<DesktopProgram> DesktopProgram::WindowManager(Manager manager) {
+  const std::vector<std::string> argv =
+      manager == Manager::Metacity
+          ? std::vector<std::string>{"dbus-run-session", "--", "metacity", "--no-composite", "--sm-disable", "--replace"}
+          : std::vector<std::string>{"dbus-run-session", "--", "xfwm4", "--compositor=off", "--replace"};
+  return std::unique_ptr<DesktopProgram>(new DesktopProgram(Kind::WindowManager, argv));
 }
 
 std::unique_ptr<DesktopProgram> DesktopProgram::TrayHost() {
@@ -51,9 +54,9 @@ std::unique_ptr<DesktopProgram> DesktopProgram::TrayHost() {
 }
 
 DesktopProgram::DesktopProgram(Kind kind, const std::vector<std::string>& argv) : m_kind(kind) {
-  // xfwm4 reads its settings through a settings daemon on the session bus: the window manager
-  // runs under a session bus of its own, which starts the daemon, with a home of its own for
-  // what the daemon keeps. Everything they start stays in the child's group, ended with it.
+  // xfwm4 reads its settings through a settings daemon on the session bus, metacity through dconf
+  // on it: the window manager runs under a session bus of its own, which starts the daemon, with a
+  // home of its own for what the daemon keeps. Everything they start stays in the child's group, ended with it.
   const Environment environment = {{"HOME", m_dir.path()}, {"XDG_CONFIG_HOME", m_dir.file("config")},
                                    {"XDG_CACHE_HOME", m_dir.file("cache")}, {"XDG_DATA_HOME", m_dir.file("data")},
                                    {"DBUS_SESSION_BUS_ADDRESS", ""}, {"SESSION_MANAGER", ""}};

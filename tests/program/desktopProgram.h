@@ -16,9 +16,11 @@ namespace programtest {
 
 class DesktopProgram {
  public:
-  // A window manager (xfwm4), up once it manages the screen (_NET_SUPPORTING_WM_CHECK on the
-  // root names a window of its own).
-  static std::unique_ptr<DesktopProgram> WindowManager();
+  // The window managers the tests bring: each handles the hints, the layers and the keys its own way.
+  enum class Manager { Xfwm4, Metacity };
+  // A window manager (xfwm4 unless told), up once it manages the screen (_NET_SUPPORTING_WM_CHECK
+  // on the root names a window of its own).
+  static std::unique_ptr<DesktopProgram> WindowManager(Manager manager = Manager::Xfwm4);
   // A tray host (trayer) at the screen's bottom edge, up once it owns the tray selection.
   static std::unique_ptr<DesktopProgram> TrayHost();
 
@@ -45,13 +47,13 @@ class DesktopProgram {
   bool m_up = false;
 };
 
-// The fixture `Session` with a window manager on its display, from before its set-up until after
-// its tear-down.
+// The fixture `Session` with a window manager on its display (xfwm4, or the one a derived
+// fixture's constructor puts in m_manager), from before its set-up until after its tear-down.
 template <class Session>
 class UnderWindowManager : public Session {
  protected:
   void SetUp() override {
-    m_windowManager = DesktopProgram::WindowManager();
+    m_windowManager = DesktopProgram::WindowManager(m_manager);
     EXPECT_TRUE(m_windowManager->Up()) << m_windowManager->Errors();
     Session::SetUp();
   }
@@ -59,6 +61,7 @@ class UnderWindowManager : public Session {
     Session::TearDown();
     m_windowManager.reset();
   }
+  DesktopProgram::Manager m_manager = DesktopProgram::Manager::Xfwm4;
   std::unique_ptr<DesktopProgram> m_windowManager;
 };
 
