@@ -101,7 +101,11 @@ TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWi
     links.emplace_back(new Watched(ts, plan));
     Watched* w = links.back().get();
     CuttableRelay::ClientSide side(w->relay);
-    if (!side.Entered()) GTEST_SKIP() << "no network of the program's own to cut";
+    if (!side.Entered()) {
+      std::printf("%s: left out, the system gives no network of the program's own\n", w->name);
+      links.pop_back();
+      continue;
+    }
     ASSERT_TRUE(Connect(w->client, w->relay.Port(), ts.dir.path())) << w->name;
     w->link = ts.server->Accept();
     ASSERT_TRUE(w->link) << w->name;

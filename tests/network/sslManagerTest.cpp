@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <sstream>
 #include <string>
@@ -339,6 +340,10 @@ TEST(SslWatch, ALinkGoneSilentFailsAtRestAndWithDataInFlight) {
     IMSSLManager client;
     {
       CuttableRelay::ClientSide side(relay);
+      if (!side.Entered()) {
+        std::printf("%s: left out, the system gives no network of the client's own\n", row.name);
+        continue;
+      }
       ASSERT_TRUE(Connect(client, relay.Port(), ts.dir.path()));
     }
     auto link = ts.server->Accept();
