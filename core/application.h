@@ -135,6 +135,10 @@ class Manager : public wxEvtHandler {
   void AbortConnection();
   // The program is exiting: the result of saving the settings.
   bool Close();
+  // How long the program's end lets the log-out go out, at most (ms): a link that takes it
+  // sends it within milliseconds, and one that takes nothing must not hold an end that comes
+  // within a second.
+  static constexpr int kLeaveWait = 400;
   void RestartFileServer();
   // Any thread: a text logged for the server.
   void SendErrorMessages(const std::string& text);

@@ -315,11 +315,15 @@ bool Manager::Close() {
   MANAGER_GUI_THREAD_ONLY();
   TRACE_START();
   // The log-out goes out on the link's writer, after what was queued before it: the program
-  // does not end before it has (or the link's grace for it is over), or the server would see
-  // the link break instead of the user leaving.
+  // does not end before it has, or the server would see the link break instead of the user
+  // leaving; but a link that takes nothing (a way cut, a server that reads nothing) does not
+  // hold the end: past kLeaveWait it is dropped with what it still holds.
   std::shared_ptr<ClientSideRequest> leaving = m_link ? m_link->client : nullptr;
   Disconnect(true, true);
-  if (leaving && !leaving->WaitClosed(SSLManager::kCloseGrace + 500)) TRACE_ERROR("the link did not close in time");
+  if (leaving && !leaving->WaitClosed(kLeaveWait)) {
+    TRACE_ERROR("the link did not take the log-out in time: dropped");
+    leaving->AbortConnection();
+  }
   // Whatever still listens goes with the session, so that nothing runs on while the program ends.
   if (m_fileServer) m_fileServer->Close(false);
   StoreModifiedSites();

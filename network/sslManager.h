@@ -109,16 +109,21 @@ class SSLManager {
   //   first wait (0.2 s on loopback, longer on slow networks), each wait twice the one before
   //   (0.2, 0.6, 1.4, ... 25, 51, 102 s after the send on loopback), and ends the link
   //   unacknowledgedMs after the send. The try that follows an outage of 45 s comes at most
-  //   90 s and the first wait after a send made as it began (51 s on loopback).
+  //   90 s and the first wait after a send made as it began (51 s on loopback). Data that this
+  //   machine cannot put on the wire at all (the way cut here: a firewall's rule, no route, the
+  //   interface gone) is neither sent nor unacknowledged: the system holds it unsent and tries
+  //   again after the same waits, with the same end unacknowledgedMs after the send.
   // - The system counts that time from the send, which may come long into a silence: a send
-  //   99 s into a silence for good would end the link 199 s into it. So whenever data is
-  //   unacknowledged, the link's writer also ends the link once nothing was received for
-  //   silentMs. The last receipt before an outage is at most idleSeconds old, and the first
-  //   thing received after an outage of 45 s with a line sent in it comes at most 90 s and a
-  //   first wait after the outage began: 110 s leaves every such outage survived for a first
-  //   wait of up to 10 s, whenever the line is sent. A link silent for good is seen lost within
-  //   100 s at rest and 110 s whatever is sent: within two minutes with the writer's look
-  //   (once a second) and the system's timers (2 or 3 s late at most).
+  //   99 s into a silence for good would end the link 199 s into it. So whenever data waits for
+  //   the peer (unacknowledged, or held unsent while the peer has room for it), the link's
+  //   writer also ends the link once nothing was received for silentMs. A peer whose window is
+  //   shut holds data back while its system answers: that is left to the system's timers.
+  //   The last receipt before an outage is at most idleSeconds old, and the first thing
+  //   received after an outage of 45 s with a line sent in it comes at most 90 s and a first
+  //   wait after the outage began: 110 s leaves every such outage survived for a first wait of
+  //   up to 10 s, whenever the line is sent. A link silent for good is seen lost within 100 s
+  //   at rest and 110 s whatever is sent, wherever the way is cut: within two minutes with the
+  //   writer's look (once a second) and the system's timers (2 or 3 s late at most).
   // The probe count is what a system without the bound on unacknowledged time goes by: it ends
   // the link at the same 100 s.
   struct LinkWatch {
@@ -158,12 +163,12 @@ class SSLManager {
   int LinkSocket();
   // The socket under the TLS state or the plain BIO, -1 if none (the lock held).
   int SocketLocked() const;
-  // Whether data stays unacknowledged while nothing was received for the watch's time; if so the
-  // link is ended as a failed one.
+  // Whether data waits for the peer (unacknowledged, or unsent for want of a way) while nothing
+  // was received for the watch's time; if so the link is ended as a failed one.
   bool EndedInSilence(int fd);
-  // Whether bytes written on the socket wait for the peer's acknowledgement.
+  // Whether bytes written on the socket wait for the peer's acknowledgement, sent or not.
   static bool AwaitsAcknowledgement(int fd);
-  // The writer's wait between two looks at a link with data unacknowledged (ms).
+  // The writer's wait between two looks at a link with data waiting (ms).
   int WatchSlice() const;
   // What DeliveredBytes says while the link is open (the lock held).
   uint64_t DeliveredLocked();
@@ -211,7 +216,7 @@ class SSLManager {
   // When CloseWhenSent gives up on the queue (steady clock, nanoseconds; 0: not asked).
   std::atomic<int64_t> m_closeBy{0};
   // The writer's own watch of a link the system watches: nothing received for this long with
-  // data unacknowledged ends it (ms; 0: a link not watched).
+  // data waiting for the peer ends it (ms; 0: a link not watched).
   std::atomic<int> m_silentMs{0};
   std::atomic<uint64_t> m_queuedBytes{0};
   // Where the batches written end, in the queue's stream and on the socket, oldest first, from

@@ -172,7 +172,7 @@ void SSLManager::WriterLoop() {
   TRACE_START();
   std::vector<uint8_t> batch;
   for (;;) {
-    // While data is unacknowledged, the writer looks at the link now and then; at rest, and
+    // While data waits for the peer, the writer looks at the link now and then; at rest, and
     // while the peer acknowledges, it waits for the next message alone.
     const int fd = m_silentMs > 0 ? LinkSocket() : -1;
     const bool looking = fd >= 0 && AwaitsAcknowledgement(fd);

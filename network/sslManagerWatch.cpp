@@ -1,13 +1,15 @@
-// The writer's share of the link watch: a link with data unacknowledged whose peer sent nothing
-// for the watch's time is ended, and how far the peer's system acknowledged what was sent.
+// The writer's share of the link watch: a link with data waiting for the peer (unacknowledged, or
+// unsent for want of a way) whose peer sent nothing for the watch's time is ended, and how far
+// the peer's system acknowledged what was sent.
 #include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "model/log.h"
@@ -19,6 +21,17 @@ namespace {
 int Unacknowledged(int fd) {
   int bytes = 0;
   return ioctl(fd, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+}
+
+// Whether what was written on the socket waits for the peer's system: sent and not acknowledged,
+// or held unsent by this machine although the peer has room for it (the way is cut here: a
+// firewall's rule, no route, the interface gone, and the system puts nothing on the wire). Data
+// held back by a peer whose window is shut is the system's to watch: its probes are answered,
+// and its bound on unacknowledged time ends the link should the window stay shut.
+bool WaitsForPeer(const tcp_info& info, socklen_t length) {
+  if (info.tcpi_unacked > 0) return true;
+  const socklen_t known = offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd;
+  return length >= known && info.tcpi_notsent_bytes > 0 && info.tcpi_snd_wnd > 0;
 }
 
 }  // namespace
@@ -43,14 +56,12 @@ bool SSLManager::EndedInSilence(int fd) {
   struct tcp_info info;
   socklen_t length = sizeof info;
   memset(&info, 0, sizeof info);
-  // Only data sent and not acknowledged counts: data held back by a peer whose window is shut
-  // is the system's to watch (its probes are answered, its bound on unacknowledged time ends
-  // the link should the window stay shut).
-  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || info.tcpi_unacked == 0) return false;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || !WaitsForPeer(info, length)) return false;
   // An acknowledgement, an answered probe or data: anything the peer's system sent.
   const unsigned silence = std::min(info.tcpi_last_ack_recv, info.tcpi_last_data_recv);
   if (silence < static_cast<unsigned>(silentMs)) return false;
-  TRACE_ERROR("SSLManager : nothing received for %u ms with data unacknowledged: the link is lost", silence);
+  TRACE_ERROR("SSLManager : nothing received for %u ms with data waiting (%u bytes unsent): the link is lost", silence,
+              info.tcpi_notsent_bytes);
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_fatal = true;

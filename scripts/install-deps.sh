@@ -13,6 +13,8 @@ packages=(
   # tests
   googletest libgtest-dev libgmock-dev xvfb xauth x11-xserver-utils fonts-dejavu-core libx11-dev libxtst-dev
   curl procps desktop-file-utils
+  # network namespaces of the tests' own, whose routes a test takes away
+  iproute2
   # real window managers and a real tray host, for the tests of stacking, focus, closing and the tray
   xfwm4 metacity trayer dbus-daemon dbus-bin
   # a real sound server with a silent sink, for the notification sounds' test

@@ -176,7 +176,7 @@ class LoggedInProgram {
     m_link = m_server.Accept(30s);
     if (!m_link || !m_link->Expect(C2S_Request_PR_connect, 30s)) return false;
     auto ack = testserver::NewS2C(S2C_Request_PR_connect_ack);
-    testserver::Fill(&ack->choice.connect_ack.authkey, "K1");
+    testserver::Fill(&ack->choice.connect_ack.authkey, m_authKey);
     testserver::Fill(&ack->choice.connect_ack.version, kProgramVersion);  // no new version to offer
     m_link->Send(*ack);
     return true;
@@ -190,6 +190,8 @@ class LoggedInProgram {
   // Before LogIn: the program's data holds these bytes under this name (such as
   // "sounds/online.wav") in place of its own file.
   void ReplaceData(const std::string& name, const std::string& bytes) { m_replaced.emplace_back(name, bytes); }
+  // Before LogIn: the key the server gives at log-in, which the program puts in every request.
+  void SetAuthKey(const std::string& key) { m_authKey = key; }
   std::string Settings() const { return Dir() + "/parlavox.xml"; }
   // The settings file was written anew since the program started (saving writes a new file in
   // place of the old one), and whole.
@@ -234,6 +236,7 @@ class LoggedInProgram {
   pid_t m_pid = -1;
   bool m_mounted = false;
   std::vector<std::pair<std::string, std::string>> m_replaced;
+  std::string m_authKey = "K1";
   std::shared_ptr<testserver::TestConnection> m_link;
 };
 
@@ -404,6 +407,38 @@ TEST(Program, EndsWithinASecondWithTheSettingsFolderFull) {
   EXPECT_EQ(before, testsupport::ReadFile(program.Settings()));
   for (const std::string& name : testsupport::ListDir(program.Dir()))
     EXPECT_NE(0u, name.rfind("parlavox.xml.", 0)) << name << " left";
+}
+
+// The server reads nothing more while the program answers its heart-beats, each answer a few
+// kilobytes (the key it carries): the link takes nothing, its buffers fill, and the program's
+// queue for it goes over its bound. The system's request to end is carried out within a second
+// all the same, the settings saved: the end waits for no log-out that the link cannot take.
+TEST(Program, EndsWithinASecondWithItsLinkTakingNothing) {
+  LoggedInProgram program;
+  program.SetAuthKey(std::string(4000, 'K'));
+  ASSERT_TRUE(program.LogIn(true));
+  Answers answers(program.Link());
+  program.Link().SendBytes(HeartBeat());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return answers.beats() == 1; }, 30s)) << "not logged in";
+  program.Link().Stall(true);
+  std::string beats;
+  for (int i = 0; i < 20000; ++i) beats += HeartBeat();
+  program.Link().SendBytes(beats);
+  // Answers refused: the queue is full behind a socket that takes nothing.
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        std::this_thread::sleep_for(100ms);
+        return testsupport::DecodeLogFile(program.Dir() + "/parlavox.log", 7, 4).find("heart-beats answered") !=
+               std::string::npos;
+      },
+      60s))
+      << "the queue never filled";
+
+  const auto ended = program.Signal(SIGTERM);
+  printf("ended %lld ms after the request\n", Milliseconds(ended.took));
+  EXPECT_EQ(0, ended.status);
+  EXPECT_TRUE(WithinASecond(ended.took, ended.late));
+  EXPECT_TRUE(program.SettingsSaved());
 }
 
 // The trace log is a named pipe whose reader reads nothing, full from the start: the program logs

@@ -1,6 +1,7 @@
 // The watch for a silent link with the figures the program ships with, on real loopback links
-// whose every packet the system drops, for a while or for good. The system's own timers run
-// their course, so the case lasts about two minutes, nearly all of it waiting.
+// whose every packet the system drops, for a while or for good, beyond the program's machine or
+// on it. The system's own timers run their course, so the case lasts about two minutes, nearly
+// all of it waiting.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/network/tlsLinkTestSupport.h"
 #include "tests/testServer/cuttableRelay.h"
@@ -30,8 +32,16 @@ struct Outcome {
 
 // One link through a way of its own, and a reader waiting on it all along.
 struct Watched {
-  Watched(const TrustedServer& ts, const char* what, int lineAfterMs, bool never)
-      : name(what), sends(lineAfterMs >= 0), sendAfter(lineAfterMs), forGood(never), relay(ts.server->Port()) {}
+  struct Plan {
+    const char* name;
+    int cutAfterMs;  // when the way is cut after the last receipt
+    int outageMs;    // how long it stays cut; -1: for good
+    int sendAfterMs;  // when a line goes out after the cut; -1: none
+    CuttableRelay::Side side;
+  };
+  Watched(const TrustedServer& ts, const Plan& what)
+      : plan(what), name(what.name), sends(what.sendAfterMs >= 0), forGood(what.outageMs < 0),
+        relay(ts.server->Port(), what.side) {}
   ~Watched() {
     client.CloseConnection();
     if (reader.valid()) reader.wait();
@@ -40,13 +50,13 @@ struct Watched {
   bool Cut(std::string* why) {
     if (!relay.Cut(why)) return false;
     cutAt = Clock::now();
-    if (sendAfter == 0) Send();
+    if (plan.sendAfterMs == 0) Send();
     return true;
   }
   void Send() { EXPECT_TRUE(SendHeartBeatAck(client, "line")) << name; }
+  Plan plan;
   const char* name;
   bool sends;
-  int sendAfter;  // when the line goes out after the cut (ms); -1: none
   bool forGood;  // the way never opens again
   CuttableRelay relay;
   IMSSLManager client;
@@ -64,27 +74,45 @@ void SayWhenEnded(const Watched& w) {
 
 // Outages of 45 s are survived, at rest beginning at the worst moment (just before the system's
 // first probe, when the last receipt is furthest back), beginning as a line is sent, and with a
-// line sent 20 s into them (the system's try after the outage then comes last, 71 s into it):
-// the line reaches the server, and the link carries messages both ways afterwards, after the
-// time at which a link gone silent for good ends. A link silent for good is seen lost within two
-// minutes, at rest from just after its last receipt, after a send, and with a line sent a minute
-// into the silence, as the automatic "no activity" status goes out.
+// line sent 20 s into them (the system's try after the outage then comes last, 71 s into it),
+// whether the way is cut beyond the program's machine or on it (its system then holds the line
+// unsent): the line reaches the server, and the link carries messages both ways afterwards,
+// after the time at which a link gone silent for good ends. At rest the system's probes keep the
+// link heard from: an outage of 70 s beginning 25 s after the last thing received is survived.
+// A link silent for good is seen lost within two minutes, at rest from just after its last
+// receipt, after a send, and with a line sent a minute into the silence, as the automatic "no
+// activity" status goes out; on the program's machine too, the line then held unsent.
 TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWithinTwoMinutes) {
   TrustedServer ts;
-  const seconds kOutage(45);
-  Watched atRest(ts, "outage at rest", -1, false), afterSend(ts, "outage after a send", 0, false),
-      sendInOutage(ts, "outage with a line 20 s into it", 19600, false),
-      silentAtRest(ts, "silent at rest", -1, true), silentAfterSend(ts, "silent after a send", 0, true),
-      silentLateSend(ts, "silent with a line a minute into it", 60000, true);
-  Watched* const links[] = {&atRest, &afterSend, &sendInOutage, &silentAtRest, &silentAfterSend, &silentLateSend};
-  for (Watched* w : links) {
+  using Side = CuttableRelay::Side;
+  const Watched::Plan plans[] = {
+      {"outage at rest", 9000, 45000, -1, Side::kBeyond},
+      {"outage after a send", 0, 45000, 0, Side::kBeyond},
+      {"outage with a line 20 s into it", 0, 45000, 19600, Side::kBeyond},
+      {"silent at rest", 0, -1, -1, Side::kBeyond},
+      {"silent after a send", 0, -1, 0, Side::kBeyond},
+      {"silent with a line a minute into it", 0, -1, 60000, Side::kBeyond},
+      {"outage on the program's machine with a line 20 s into it", 1000, 45000, 19600, Side::kOwn},
+      {"outage of 70 s at rest on the program's machine, 25 s after the last receipt", 25000, 70000, -1, Side::kOwn},
+      {"silent on the program's machine with a line 55 s into it", 1000, -1, 55000, Side::kOwn},
+  };
+  std::vector<std::unique_ptr<Watched>> links;
+  for (const Watched::Plan& plan : plans) {
+    links.emplace_back(new Watched(ts, plan));
+    Watched* w = links.back().get();
+    CuttableRelay::ClientSide side(w->relay);
+    if (!side.Entered()) {
+      std::printf("%s: left out, the system gives no network of the program's own\n", w->name);
+      links.pop_back();
+      continue;
+    }
     ASSERT_TRUE(Connect(w->client, w->relay.Port(), ts.dir.path())) << w->name;
     w->link = ts.server->Accept();
     ASSERT_TRUE(w->link) << w->name;
   }
   // The last thing each link receives.
-  for (Watched* w : links) w->link->SendBytes(kHeartBeat);
-  for (Watched* w : links) {
+  for (auto& w : links) w->link->SendBytes(kHeartBeat);
+  for (auto& w : links) {
     Incoming beat(w->client.ReceiveS2CRequest());
     ASSERT_EQ(S2C_Request_PR_heartbeat, beat->present) << w->name;
     w->reader = std::async(std::launch::async, [&client = w->client] {
@@ -93,26 +121,31 @@ TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWi
     }).share();
   }
   const auto received = Clock::now();
-  std::string why;
-  for (Watched* w : {&afterSend, &sendInOutage, &silentAtRest, &silentAfterSend, &silentLateSend})
-    if (!w->Cut(&why)) GTEST_SKIP() << why;
-  const Clock::time_point cut = Clock::now();
-  // The first probe is due 10 s after the receipt.
-  std::this_thread::sleep_until(received + seconds(9));
-  ASSERT_TRUE(atRest.Cut(&why)) << why;
-  std::this_thread::sleep_until(cut + milliseconds(sendInOutage.sendAfter));
-  sendInOutage.Send();
-  std::this_thread::sleep_until(afterSend.cutAt + kOutage);
-  afterSend.relay.Restore();
-  std::this_thread::sleep_until(sendInOutage.cutAt + kOutage);
-  sendInOutage.relay.Restore();
-  std::this_thread::sleep_until(atRest.cutAt + kOutage);
-  atRest.relay.Restore();
-  std::this_thread::sleep_until(cut + milliseconds(silentLateSend.sendAfter));
-  silentLateSend.Send();
+  // Each link's cut, line and end of outage, in the order they come.
+  struct Step {
+    Clock::time_point at;
+    Watched* link;
+    enum { kCut, kSend, kRestore } what;
+  };
+  std::vector<Step> steps;
+  for (auto& w : links) {
+    const auto cut = received + milliseconds(w->plan.cutAfterMs);
+    steps.push_back({cut, w.get(), Step::kCut});
+    if (w->plan.sendAfterMs > 0) steps.push_back({cut + milliseconds(w->plan.sendAfterMs), w.get(), Step::kSend});
+    if (!w->forGood) steps.push_back({cut + milliseconds(w->plan.outageMs), w.get(), Step::kRestore});
+  }
+  std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+  for (const Step& step : steps) {
+    std::this_thread::sleep_until(step.at);
+    std::string why;
+    if (step.what == Step::kCut && !step.link->Cut(&why)) GTEST_SKIP() << why;
+    if (step.what == Step::kSend) step.link->Send();
+    if (step.what == Step::kRestore) step.link->relay.Restore();
+  }
 
   Clock::time_point lastEnd = received;
-  for (Watched* w : {&silentAtRest, &silentAfterSend, &silentLateSend}) {
+  for (auto& w : links) {
+    if (!w->forGood) continue;
     EXPECT_EQ(std::future_status::ready, w->reader.wait_until(w->cutAt + seconds(120))) << w->name;
     ASSERT_EQ(std::future_status::ready, w->reader.wait_until(w->cutAt + seconds(240))) << w->name;
     EXPECT_EQ(S2C_Request_PR_NOTHING, w->reader.get().request->present) << w->name;
@@ -121,7 +154,8 @@ TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWi
   }
   // Past the end of the links silent for good, with room for the system's timers.
   std::this_thread::sleep_until(lastEnd + seconds(5));
-  for (Watched* w : {&atRest, &afterSend, &sendInOutage}) {
+  for (auto& w : links) {
+    if (w->forGood) continue;
     SCOPED_TRACE(w->name);
     if (w->reader.wait_for(milliseconds(0)) == std::future_status::ready) {
       SayWhenEnded(*w);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <sstream>
 #include <string>
@@ -312,25 +313,39 @@ TEST(SslStream, CloseOnceSentCanBeWaitedFor) {
 // within the watch's time, whether it rests or the client sent something meanwhile; the reader
 // gets an empty request and the trace says so as an error. A send that comes late into the
 // silence does not put the end off by the system's bound on unacknowledged data: with that
-// bound far longer than the wait, the writer's own watch ends the link.
+// bound far longer than the wait, the writer's own watch ends the link, also when the way is cut
+// on the client's own machine and its system holds the send unsent.
 TEST(SslWatch, ALinkGoneSilentFailsAtRestAndWithDataInFlight) {
   ShortLinkWatch watch;
   TrustedServer ts;
   testsupport::TempDir dir;
+  using Side = CuttableRelay::Side;
   const struct {
     const char* name;
     int sendAfterMs;  // -1: nothing sent
     int unacknowledgedMs;
-  } rows[] = {{"at rest", -1, 2000}, {"data in flight", 0, 2000}, {"a send late into the silence", 1500, 60000}};
+    Side side;
+  } rows[] = {{"at rest", -1, 2000, Side::kBeyond},
+              {"data in flight", 0, 2000, Side::kBeyond},
+              {"a send late into the silence", 1500, 60000, Side::kBeyond},
+              {"at rest, cut on the client's machine", -1, 2000, Side::kOwn},
+              {"a send late into a silence cut on the client's machine", 1500, 60000, Side::kOwn}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     SSLManager::LinkWatch figures = SSLManager::GetLinkWatch();
     figures.unacknowledgedMs = row.unacknowledgedMs;
     SSLManager::SetLinkWatch(figures);
     const std::string log = testsupport::RestartLogAt(dir);
-    CuttableRelay relay(ts.server->Port());
+    CuttableRelay relay(ts.server->Port(), row.side);
     IMSSLManager client;
-    ASSERT_TRUE(Connect(client, relay.Port(), ts.dir.path()));
+    {
+      CuttableRelay::ClientSide side(relay);
+      if (!side.Entered()) {
+        std::printf("%s: left out, the system gives no network of the client's own\n", row.name);
+        continue;
+      }
+      ASSERT_TRUE(Connect(client, relay.Port(), ts.dir.path()));
+    }
     auto link = ts.server->Accept();
     ASSERT_TRUE(link);
     link->SendBytes(kHeartBeat);

@@ -1,16 +1,20 @@
 #include "tests/testServer/cuttableRelay.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/sockios.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -47,6 +51,41 @@ void AwaitAcknowledged(int fd) {
   }
 }
 
+int CurrentNetwork() {
+  return open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+}
+
+// Runs the routing tool on its words, in the network of the calling thread.
+bool RunIp(const std::string& words, std::string* why) {
+  const std::string command = "PATH=/usr/sbin:/sbin:/usr/bin:/bin ip " + words + " >/dev/null 2>&1";
+  if (system(command.c_str()) == 0) return true;
+  if (why) *why = "the system refuses \"ip " + words + "\"";
+  return false;
+}
+
+// Makes a network of the calling thread's own, its loopback up, where a rule of the highest
+// priority can take every route away: the loopback's own routes are looked at after it. The
+// network, or -1 with the reason.
+int OwnNetwork(std::string* why) {
+  if (unshare(CLONE_NEWNET) != 0) {
+    *why = std::string("no network of one's own: ") + strerror(errno);
+    return -1;
+  }
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ifreq request{};
+  strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+  bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+  request.ifr_flags |= IFF_UP | IFF_RUNNING;
+  up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+  if (fd >= 0) close(fd);
+  if (!up) {
+    *why = std::string("the loopback could not be brought up: ") + strerror(errno);
+    return -1;
+  }
+  if (!RunIp("rule add pref 100 lookup local", why) || !RunIp("rule del pref 0", why)) return -1;
+  return CurrentNetwork();
+}
+
 int ConnectTo(unsigned short port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   struct sockaddr_in address{};
@@ -69,8 +108,16 @@ struct CuttableRelay::Link {
   std::atomic<bool> done{false};
 };
 
-CuttableRelay::CuttableRelay(unsigned short target) : m_target(target) {
-  m_listen = OpenListenSocket(INADDR_LOOPBACK, 0, 16, &m_port);
+CuttableRelay::CuttableRelay(unsigned short target, Side side) : m_side(side), m_target(target) {
+  if (side == Side::kOwn) {
+    // Made by a thread of its own, so that no other thread of the test changes network; the
+    // relay listens there, and reaches the server from the test's network.
+    std::thread([this] {
+      m_network = OwnNetwork(&m_networkError);
+      if (m_network >= 0) m_listen = OpenListenSocket(INADDR_LOOPBACK, 0, 16, &m_port);
+    }).join();
+  }
+  if (m_network < 0) m_listen = OpenListenSocket(INADDR_LOOPBACK, 0, 16, &m_port);
   if (m_listen < 0) throw std::runtime_error("relay cannot listen");
   m_thread = std::thread([this] { AcceptLoop(); });
 }
@@ -85,23 +132,37 @@ CuttableRelay::~CuttableRelay() {
     close(link->server);
   }
   close(m_listen);
+  if (m_network >= 0) close(m_network);
+}
+
+bool CuttableRelay::Route(bool open, std::string* why) {
+  if (m_network < 0) {
+    if (why) *why = m_networkError;
+    return false;
+  }
+  bool done = false;
+  std::thread([&] {
+    done = setns(m_network, CLONE_NEWNET) == 0 && RunIp(open ? "rule del pref 1" : "rule add pref 1 prohibit", why);
+  }).join();
+  return done;
 }
 
 bool CuttableRelay::Cut(std::string* why) {
   std::lock_guard<std::mutex> lock(m_mutex);
   // New connections first: their first packet is dropped as the rest.
-  if (!DropEverything(m_listen, why)) return false;
+  if (m_side == Side::kBeyond && !DropEverything(m_listen, why)) return false;
   for (auto& link : m_links) {
     if (link->done) continue;
     link->cut = true;
     AwaitAcknowledged(link->client);
-    if (!DropEverything(link->client, why)) return false;
+    if (m_side == Side::kBeyond && !DropEverything(link->client, why)) return false;
   }
-  return true;
+  return m_side == Side::kBeyond || Route(false, why);
 }
 
 void CuttableRelay::Open() {
   std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_side == Side::kOwn) Route(true, nullptr);
   LetEverythingThrough(m_listen);
   // The server gave the cut links up long ago, as a real one does after its heart-beats.
   for (auto& link : m_links)
@@ -110,6 +171,7 @@ void CuttableRelay::Open() {
 
 void CuttableRelay::Restore() {
   std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_side == Side::kOwn) Route(true, nullptr);
   LetEverythingThrough(m_listen);
   for (auto& link : m_links) {
     if (!link->cut) continue;
@@ -163,6 +225,21 @@ void CuttableRelay::Pass(const std::shared_ptr<Link>& link) {
       }
     }
   }
+}
+
+CuttableRelay::ClientSide::ClientSide(const CuttableRelay& relay) {
+  if (relay.m_network < 0) {
+    m_entered = relay.m_side == Side::kBeyond;
+    return;
+  }
+  m_before = CurrentNetwork();
+  m_entered = m_before >= 0 && setns(relay.m_network, CLONE_NEWNET) == 0;
+}
+
+CuttableRelay::ClientSide::~ClientSide() {
+  if (m_before < 0) return;
+  (void)setns(m_before, CLONE_NEWNET);
+  close(m_before);
 }
 
 }  // namespace testserver

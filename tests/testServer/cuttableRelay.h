@@ -2,6 +2,10 @@
 // it: from then on the system itself drops every packet a client sends (a socket filter that lets
 // nothing through, so not even an acknowledgement or an answer to a probe comes back), the relay
 // sends nothing more, and new connections go unanswered, until the way opens again.
+// The way can also be cut on the clients' own machine: the clients then connect from a network
+// of their own (the relay listens there), and a cut leaves that network no route at all, so that
+// their system puts nothing they send on the wire and holds it unsent, as behind a firewall's
+// rule or with the interface gone.
 #ifndef PARLAVOX_TESTS_TESTSERVER_CUTTABLERELAY_H
 #define PARLAVOX_TESTS_TESTSERVER_CUTTABLERELAY_H
 
@@ -31,8 +35,12 @@ class ShortLinkWatch {
 
 class CuttableRelay {
  public:
+  enum class Side {
+    kBeyond,  // beyond the clients' machine: what they send is lost on the way
+    kOwn,     // on the clients' machine: what they send never leaves it
+  };
   // Relays every connection to 127.0.0.1:target.
-  explicit CuttableRelay(unsigned short target);
+  explicit CuttableRelay(unsigned short target, Side side = Side::kBeyond);
   ~CuttableRelay();
   CuttableRelay(const CuttableRelay&) = delete;
   CuttableRelay& operator=(const CuttableRelay&) = delete;
@@ -48,11 +56,33 @@ class CuttableRelay {
   void Restore();
   int Relayed() const { return m_relayed; }
 
+  // While one lives, the thread connects from the clients' side: for a relay cut on the clients'
+  // own machine, from their network (false when there is none to enter).
+  class ClientSide {
+   public:
+    explicit ClientSide(const CuttableRelay& relay);
+    ~ClientSide();
+    ClientSide(const ClientSide&) = delete;
+    ClientSide& operator=(const ClientSide&) = delete;
+    bool Entered() const { return m_entered; }
+
+   private:
+    int m_before = -1;
+    bool m_entered = true;
+  };
+
  private:
   struct Link;
   void AcceptLoop();
   void Pass(const std::shared_ptr<Link>& link);
+  // The clients' own network has a route again or none at all; false, with the reason, when
+  // the system refuses.
+  bool Route(bool open, std::string* why);
 
+  Side m_side;
+  // The clients' own network (a relay cut on their machine), or -1.
+  int m_network = -1;
+  std::string m_networkError;
   int m_listen = -1;
   unsigned short m_port = 0;
   unsigned short m_target;
