@@ -320,14 +320,14 @@ void Manager::DrainInbox(bool idle) {
   if (idle) m_turnSpent = Clock::duration::zero();
   if (idle) m_postedCost = Clock::duration::zero();  // what was posted before has been handled
   if (idle) m_turnEntries = 0;
-  const Clock::time_point start = Clock::now();
+  const Clock::time_point start = m_sliceClock();
   const Clock::duration budget = kInboxSlice - m_turnSpent;
   m_inboxLeft = false;
   InboxEntry entry;
   for (;;) {
     // Nothing more is handled once the system asked the program to end: its close comes first.
     if (EndAsked()) break;
-    const Clock::duration spent = Clock::now() - start;
+    const Clock::duration spent = m_sliceClock() - start;
     const bool withAcceptance = m_acceptanceEntries > 0 && spent < kSliceWithAcceptance;
     if (!withAcceptance && !SliceHasRoom(spent, budget)) {
       m_inboxLeft = m_mailbox->HasEntries();
@@ -341,7 +341,7 @@ void Manager::DrainInbox(bool idle) {
     entry = InboxEntry();
   }
   m_acceptanceEntries = 0;
-  m_turnSpent += Clock::now() - start;
+  m_turnSpent += m_sliceClock() - start;
   if (m_inboxLeft && !idle) wxWakeUpIdle();
 }
 

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -97,6 +98,10 @@ class Manager : public wxEvtHandler {
   // The longest the GUI thread handles the inbox before giving the event loop back: the
   // controller's own handling and the windows' handling of what it posted to them, together.
   static constexpr std::chrono::milliseconds kInboxSlice{4};
+  // The clock the inbox's slices are timed by (the steady clock); tests give one of their own to
+  // end a slice where they choose.
+  using SliceClock = std::function<std::chrono::steady_clock::time_point()>;
+  void SetSliceClock(SliceClock clock) { m_sliceClock = std::move(clock); }
   // Client reports go out at most once per interval (the first of a session at once); tests
   // shorten it.
   static void SetClientInfoInterval(std::chrono::milliseconds interval);
@@ -418,6 +423,7 @@ class Manager : public wxEvtHandler {
   // Time spent on the inbox since the event loop's last idle time, and whether entries were
   // left for the next one.
   std::chrono::steady_clock::duration m_turnSpent{};
+  SliceClock m_sliceClock = [] { return std::chrono::steady_clock::now(); };
   bool m_inboxLeft = false;
   // What the events posted this turn and not handled yet are expected to cost the windows, and
   // what one of each kind took of late: a drain that posted a thousand messages in its slice

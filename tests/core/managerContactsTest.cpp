@@ -740,7 +740,7 @@ TEST(ManagerContacts, ChangeAvatarSendsBothFilesOrNothing) {
 // A link lost in silence takes with it what the user sent meanwhile: the room is told how many
 // of the user's lines the server may not have had, not counting one the server's system took,
 // and the next log-in gives the server the avatar and the profile the program shows as the
-// user's own.
+// user's own, with the birth date sent before a change of nickname and mood alone.
 TEST(ManagerContacts, ALinkLostInSilenceTellsTheLinesAndSendsTheOwnStateAgain) {
   testserver::ShortLinkWatch watch;
   AvatarSession s(false);
@@ -775,6 +775,8 @@ TEST(ManagerContacts, ALinkLostInSilenceTellsTheLinesAndSendsTheOwnStateAgain) {
   if (!relay.Cut(&why)) GTEST_SKIP() << why;
   ASSERT_TRUE(s.manager->SendMessage(room, "lost"));
   ASSERT_TRUE(s.manager->SendMessage(room, "lost too"));
+  // A birth date, then the nickname and mood alone: the birth date still waits with them.
+  ASSERT_TRUE(s.manager->UpdateProfile("Al", "fishing", 3, 4, 1990));
   s.manager->ChangeNickname("Alice", "gone fishing");
   ASSERT_TRUE(s.manager->ChangeAvatar(files.file("big.png"), files.file("small.png")));
   // Far longer than the watch takes.
@@ -792,6 +794,9 @@ TEST(ManagerContacts, ALinkLostInSilenceTellsTheLinesAndSendsTheOwnStateAgain) {
   ASSERT_TRUE(profile);
   EXPECT_EQ("Alice", Text(profile->choice.updateprofile.nickname));
   EXPECT_EQ("gone fishing", Text(profile->choice.updateprofile.mood));
+  ASSERT_TRUE(profile->choice.updateprofile.birthDate);
+  const Date_t& birth = *profile->choice.updateprofile.birthDate;
+  EXPECT_EQ((std::vector<long>{3, 4, 1990}), (std::vector<long>{birth.day, birth.month, birth.year}));
   EXPECT_EQ(Lines{room + ": Your last 2 messages may not have reached the server"}, notices);
 
   // A mood changed while logged out goes at the next log-in, and the avatar the server has

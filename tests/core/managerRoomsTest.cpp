@@ -648,6 +648,34 @@ TEST(ManagerRooms, MembersAreListedOnceInTheOrderTheyCame) {
   EXPECT_TRUE(s.manager->GetSubscribedContacts(other).empty());
 }
 
+// The members the server sends right behind a room's acceptance reach the windows with it, even
+// when the controller's slice runs out as the acceptance is handled (a loaded machine): the
+// windows count them as the room's people at the acceptance, and never as arrivals after it.
+TEST(ManagerRooms, AnAcceptanceReachesTheWindowsWithTheMembersBehindIt) {
+  Session s;
+  ASSERT_TRUE(s.link);
+  const std::string room = "http://www.busy.example/";
+  // The slices' clock stands still, but for a step past the slice once the room is accepted.
+  const auto still = std::chrono::steady_clock::now();
+  s.manager->SetSliceClock([&] { return still + (s.manager->HasSubscribedTo(room) ? milliseconds(20) : milliseconds(0)); });
+  std::vector<size_t> counted;
+  s.events.Bind(
+      wxEVT_RECEIVE_SUBSCRIBE_CHATROOM_ACK,
+      [&](wxCommandEvent& event) {
+        counted.push_back(s.manager->GetSubscribedContacts(room).size());
+        event.Skip();
+      },
+      Manager::GetEventId());
+  s.manager->SubscribeChatRoom(room);
+  ASSERT_TRUE(s.Got(C2S_Request_PR_suburl));
+  s.Send(S2C_Request_PR_suburlack, [&](Choice& c) { Fill(&c.suburlack.site, room); });
+  for (const char* login : {"ann", "ben", "cat"}) Member(s, login, room, true);
+  // All four wait in the inbox before the event loop turns again.
+  ASSERT_TRUE(testsupport::WaitFor([&] { return s.manager->GetInboxSize() >= 4; }, milliseconds(10000)));
+  EXPECT_EQ(3, Count(s.Lines(), " member " + room));
+  EXPECT_EQ(std::vector<size_t>{3}, counted);
+}
+
 // A room the user is done with (left, and its site not open in the browser) is forgotten: who
 // was in it, the room in every record's subscriptions, and the records no window was handed. Over a day of browsing the rooms left
 // would otherwise stay until the log-out. A room still followed keeps its members: a site open in

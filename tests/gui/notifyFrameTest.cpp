@@ -53,6 +53,13 @@ std::vector<wxString> Shown(NotifyFrame* f) {
   return texts;
 }
 
+// The picture of the notice on display.
+wxBitmap ShownPicture(NotifyFrame* f) {
+  for (NotifyPanel* p : FindChildren<NotifyPanel>(f))
+    if (p->IsShown()) return FindChildren<wxStaticBitmap>(p)[0]->GetBitmap();
+  return wxNullBitmap;
+}
+
 NotifyFrame* Add(const std::string& text) {
   return NotifyFrame::AddNotification(NotifyAction(NOTIFY_ACTION_CONTACTS_MANAGER), "Notification",
                                       wxString::FromUTF8(text), *wxBLUE, "", *wxRED);
@@ -337,10 +344,12 @@ TEST(NotifyFrame, ALineGrowingAndShrinkingOnScreenFitsAsAFreshOne) {
   for (const auto& [text, picture] : rows) {
     SCOPED_TRACE(text);
     NotifyFrame::AddNotification(NotifyAction(1, "ann"), "t", text, picture, STATUS_ONLINE)->Popup();
+    // On display once its text and its picture are: a notice in a burst is shown a moment later,
+    // and the one before it may have had the same text.
     const auto onDisplay = [&] {
       wxString shown = Shown(f)[0];
       shown.Replace("\n", " ");
-      return shown == text;
+      return shown == text && ShownPicture(f).IsSameAs(picture);
     };
     ASSERT_TRUE(guitest::PumpUntil(onDisplay, 5000));
     auto* fresh = new NotifyPanel(f, wxEmptyString, wxNullBitmap, STATUS_OFFLINE);
@@ -352,7 +361,6 @@ TEST(NotifyFrame, ALineGrowingAndShrinkingOnScreenFitsAsAFreshOne) {
     EXPECT_EQ(expected, Shown(f));
     for (NotifyPanel* p : FindChildren<NotifyPanel>(f)) {
       if (!p->IsShown()) continue;
-      EXPECT_TRUE(FindChildren<wxStaticBitmap>(p)[0]->GetBitmap().IsSameAs(picture));
       // Each label as wide as its widest line and a pixel, as high as its lines.
       for (wxStaticText* t : FindChildren<wxStaticText>(p)) {
         wxSize room;

@@ -68,12 +68,13 @@ pid_t Start(const std::string& home, const std::vector<std::string>& environment
 }
 
 // What a loaded machine took from the program over its end: its threads' wait for a processor
-// and their time in the disk's hands (the settings' sync). The end is timed from the request to
-// the last moment the program was seen running: a look that finds it ended may come late, the
-// test's own thread held up by the same load, and that delay is not the program's.
+// and their time in the disk's hands (the settings' sync), never more than the time watched. The
+// end is timed from the request to the last moment the program was seen running: a look that
+// finds it ended may come late, the test's own thread held up by the same load, and that delay
+// is not the program's.
 struct EndWatch {
   explicit EndWatch(pid_t pid) : program(pid) {}
-  std::chrono::steady_clock::duration Late() const { return program.Waited() + program.OnTheDisk(); }
+  std::chrono::steady_clock::duration Late() const { return program.Excused(); }
   std::chrono::steady_clock::duration Took(std::chrono::steady_clock::time_point asked) const {
     return std::max(std::chrono::steady_clock::duration(0), program.SeenRunning() - asked);
   }

@@ -161,8 +161,7 @@ TEST_F(Ending, BySignalWithAFileChooserOpen) {
   const auto ended = (lateness.SeenRunning() > signalled ? lateness.SeenRunning() : waiting) - signalled;
   ExpectThreadsJoined(alice);
   // Within a second, lengthened only by what the machine took from the program meanwhile.
-  const auto allowed = std::chrono::steady_clock::duration(std::chrono::seconds(1)) + lateness.Waited() +
-                       lateness.OnTheDisk();
+  const auto allowed = std::chrono::steady_clock::duration(std::chrono::seconds(1)) + lateness.Excused();
   for (const auto& took : {std::make_pair("logged out", loggedOut), std::make_pair("ended", ended)}) {
     EXPECT_LT(took.second, allowed) << took.first << " after " << Milliseconds(took.second) << " ms, against "
                                     << Milliseconds(allowed) << " ms (the program waited the time over 1000 ms)";

@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -43,27 +46,37 @@ std::map<pid_t, long long> Waits(pid_t pid, bool* disk = nullptr) {
 
 Lateness::Lateness(pid_t pid)
     : m_pid(pid),
-      m_noted(std::chrono::steady_clock::now()),
-      m_seenRunning(m_noted),
-      m_first(Waits(pid)),
-      m_last(m_first) {}
+      m_made(std::chrono::steady_clock::now()),
+      m_noted(m_made),
+      m_seenRunning(m_made),
+      m_last(Waits(pid)) {}
 
 void Lateness::Note() {
   bool disk = false;
   const auto waits = Waits(m_pid, &disk);
   const auto now = std::chrono::steady_clock::now();
-  if (disk) m_disk += now - m_noted;
+  const auto span = now - m_noted;
+  if (disk) m_disk += span;
   m_noted = now;
+  long long waited = 0;
   for (const auto& thread : waits) {
-    m_first.emplace(thread.first, 0);
+    const auto last = m_last.find(thread.first);
+    // A thread started since the last note waited all its count meanwhile.
+    waited += std::max(0LL, thread.second - (last == m_last.end() ? 0 : last->second));
     m_last[thread.first] = thread.second;
   }
+  m_waited += std::min(std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(waited)),
+                       span);
 }
 
-std::chrono::steady_clock::duration Lateness::Waited() const {
-  long long waited = 0;
-  for (const auto& thread : m_last) waited += thread.second - m_first.at(thread.first);
-  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(waited));
+std::chrono::steady_clock::duration Lateness::Excused() const {
+  if (Waited() > Watched() || OnTheDisk() > Watched()) {
+    ADD_FAILURE() << "the process is said to have waited " << Waited() / std::chrono::milliseconds(1)
+                  << " ms for a processor and " << OnTheDisk() / std::chrono::milliseconds(1)
+                  << " ms on the disk in the " << Watched() / std::chrono::milliseconds(1)
+                  << " ms it was watched: no measure of it";
+  }
+  return std::min(Waited() + OnTheDisk(), Watched());
 }
 
 int WaitEnd(pid_t pid, std::chrono::milliseconds timeout, Lateness* lateness) {

@@ -13,19 +13,27 @@ namespace testsupport {
 
 // From its making on, the time that the threads of one process spent ready to run and waiting
 // for a processor, as the kernel counts it for each thread (/proc/<pid>/task/<tid>/schedstat),
-// summed over the threads. None on an idle machine, whatever the program does; the program's own
-// work, sleeps and waits on others are never counted, so that a program slow by itself is slow on
-// any machine. The kernel forgets a thread once it has ended: Note() is called while the process
-// runs (a thread's wait after the last note is lost, which only shortens the count), and last
-// once the process has ended and before it is reaped (waitid with WNOWAIT), when its main
-// thread's whole count can still be read.
+// summed over the threads, and from note to note never more than the time between the notes:
+// threads waiting side by side hold the process up no longer than the time that passed. None on
+// an idle machine, whatever the program does; the program's own work, sleeps and waits on others
+// are never counted, so that a program slow by itself is slow on any machine. The kernel forgets
+// a thread once it has ended: Note() is called while the process runs (a thread's wait after the
+// last note is lost, which only shortens the count), and last once the process has ended and
+// before it is reaped (waitid with WNOWAIT), when its main thread's whole count can still be read.
 class Lateness {
  public:
   explicit Lateness(pid_t pid);
   // Takes in the counts of the threads living now.
   void Note();
   // The wait counted from the making to the last note.
-  std::chrono::steady_clock::duration Waited() const;
+  std::chrono::steady_clock::duration Waited() const { return m_waited; }
+  // The time from the making to the last note: neither the wait nor the time on the disk can be
+  // more.
+  std::chrono::steady_clock::duration Watched() const { return m_noted - m_made; }
+  // What a time kept against a limit of the program's own may be lengthened by: the wait and the
+  // time on the disk, together never more than the time watched. A wait or a time on the disk
+  // beyond the time watched is no measure of the process: the test fails.
+  std::chrono::steady_clock::duration Excused() const;
   // The time, from note to note, in which a thread of the process was found in the middle of a
   // disk operation (the kernel's D state: a save's sync on a disk that other programs keep
   // busy). Counted only where notes come often (WaitEnd's).
@@ -39,11 +47,12 @@ class Lateness {
 
  private:
   pid_t m_pid;
+  std::chrono::steady_clock::time_point m_made;
   std::chrono::steady_clock::time_point m_noted;
+  std::chrono::steady_clock::duration m_waited{};
   std::chrono::steady_clock::duration m_disk{};
   std::chrono::steady_clock::time_point m_seenRunning;
-  std::map<pid_t, long long> m_first;  // a thread's count when first seen, 0 for one started since
-  std::map<pid_t, long long> m_last;   // its count at the last note
+  std::map<pid_t, long long> m_last;  // a thread's count at the last note (none: started since)
 };
 
 // Waits up to `timeout` for a child process to end, noting its threads' wait and the last moment
