@@ -317,11 +317,18 @@ bool SendCloseBox(const wxString& title) {
 
 void SendPointerTo(const wxPoint& point) { Simulator().MouseMove(point); }
 
-bool MovePointer(wxWindow* w, const wxPoint& point) {
+bool MovePointer(wxWindow* w, const wxPoint& wanted) {
+  // The point goes with the window: one that a window manager was still moving when the point was
+  // worked out (it moved the window to where it was asked just before) is followed there.
+  const wxPoint offset = wanted - w->GetScreenPosition();
+  wxPoint point = wanted;
   for (int tries = 0; tries < 20; ++tries) {
     // Another window come in front meanwhile (one the program opened late): the user brings the
     // one wanted forward first.
-    if (tries > 0) wxGetTopLevelParent(w)->Raise();
+    if (tries > 0) {
+      wxGetTopLevelParent(w)->Raise();
+      point = w->GetScreenPosition() + offset;
+    }
     Simulator().MouseMove(point);
     if (Await([&] { return PointerRestsOn(w, point); }, 500)) {
       // The display has it there: the motion and crossing events come before anything sent after.

@@ -32,7 +32,8 @@ bool PointerRestsOn(wxWindow* w, const wxPoint& point);
 // Sends the pointer to `point`, without waiting.
 void SendPointerTo(const wxPoint& point);
 // Moves the pointer to `point` over `w` and waits until the display has it there (the move sent
-// again now and then); then lets the toolkit take the enter and motion events.
+// again now and then, following `w` should it have moved meanwhile); then lets the toolkit take
+// the enter and motion events.
 bool MovePointer(wxWindow* w, const wxPoint& point);
 inline wxPoint Middle(wxWindow* w) { return w->GetScreenRect().GetPosition() + w->GetSize() / 2; }
 // A real click (or double click) of `button` in the middle of `w`, the pointer brought there
