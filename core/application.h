@@ -450,6 +450,9 @@ class Manager : public wxEvtHandler {
   std::set<std::string> m_leftWhileAsking;
   // What the server sends of a room the user left while asking for it, dropped; true if so.
   bool LeftWhileAsking(const std::string& room, const char* what) const;
+  // Whether the room is a one-to-one room the user is neither in nor asking for: what the server
+  // sends of it (traced as `what`) is dropped, the user having left it meanwhile.
+  bool OutOfPrivateRoom(const std::string& room, const char* what) const;
   std::vector<std::string> m_openedRooms;
   std::map<std::string, std::string> m_privateRoomTexts;
   int m_privateRoomCounter = 0;

@@ -104,6 +104,12 @@ bool Manager::LeftWhileAsking(const std::string& room, const char* what) const {
   return true;
 }
 
+bool Manager::OutOfPrivateRoom(const std::string& room, const char* what) const {
+  if (HasSubscribedTo(room) || IsSubscribing(room) || IsPrivateChatRoom(room).empty()) return false;
+  TRACE_INFO("%s of %s, a one-to-one room the user is not in: dropped", what, room.c_str());
+  return true;
+}
+
 void Manager::SubscribeChatRoomAck(const std::string& site, long answer) {
   MANAGER_GUI_THREAD_ONLY();
   TRACE_START_ARGS("%s, %ld", site.c_str(), answer);
@@ -115,12 +121,19 @@ void Manager::SubscribeChatRoomAck(const std::string& site, long answer) {
     TRACE_END_RESULT("(left)");
     return;
   }
-  m_subscribing.erase(site);
+  const bool asked = m_subscribing.erase(site) != 0;
   if (HasSubscribedTo(site)) {
     TRACE_END_RESULT("(skip)");
     return;
   }
   std::string other = IsPrivateChatRoom(site);
+  // A one-to-one room opens when the user asks for it in this session, or when the other person
+  // writes: an answer to a request of an ended session is no wish of the user's any more.
+  if (!other.empty() && !asked) {
+    m_virtualRoomRequests.erase(other);
+    TRACE_END_RESULT("(not asked for)");
+    return;
+  }
   if (!other.empty() && (answer == SubscribeStatus_subscribed || answer == SubscribeStatus_blocked)) {
     CreateVirtualChatRoomAck(other, site, answer);
     TRACE_END();
@@ -280,9 +293,10 @@ void Manager::UpdateChatRoomContact(int code, const S2C_UpdateContactAll_t& upda
     if (statusValid) record->SetStatus(static_cast<t_status>(*update.status));
     PostOwned(wxEVT_RECEIVE_UPDATE_CHATROOM_CONTACT, code, new URLContactInfo("none", 0, *record, false, false, false));
   } else if (update.site && site != "none") {
-    // The members of a one-to-one room the user left while asking would open it again; those of
-    // a site's room still count on the site's page.
-    if (IsPrivateChatRoom(site).empty() || !LeftWhileAsking(site, "member"))
+    // The members of a one-to-one room the user is not in, nor asking for, would open it again
+    // (the user left it, and the news was on its way); those of a site's room still count on the
+    // site's page.
+    if (!OutOfPrivateRoom(site, "member"))
       UpdateRoomMember(code, site, record, update, statusValid);
   } else {
     UpdateListedContact(code, record, update, statusValid, profileChanged);
@@ -381,9 +395,10 @@ void Manager::ReceiveMessage(const std::string& site, const std::string& login, 
   MANAGER_GUI_THREAD_ONLY();
   // One line per message: a burst brings thousands.
   TRACE_STARTEND_ARGS("%s, %s", site.c_str(), login.c_str());
-  // A room's history comes with the user's entering it: none for a room left meanwhile. Someone
-  // speaking in it now is news, as in any room the user is not in.
-  if (history && LeftWhileAsking(site, "history")) return;
+  // A room's history comes with the user's entering it: none for a room left meanwhile, nor for a
+  // one-to-one room the user did not ask for. Someone speaking in it now is news, as in any room
+  // the user is not in.
+  if (history && (LeftWhileAsking(site, "history") || OutOfPrivateRoom(site, "history"))) return;
   if (!history && login != GetLogin()) m_leftWhileAsking.erase(site);
   std::string nickname = GetContactInfo(login)->GetNickname();
   // The first word in a one-to-one room the other user opened opens it here too.
