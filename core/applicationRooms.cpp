@@ -94,6 +94,7 @@ void Manager::SubscribeChatRoom(const std::string& room) {
     m_subscribing.insert(room);
     // Asked for again: its answer is the user's wish once more.
     m_leftWhileAsking.erase(room);
+    m_askedOnEndedLink.erase(room);
   }
   TRACE_END();
 }
@@ -127,9 +128,9 @@ void Manager::SubscribeChatRoomAck(const std::string& site, long answer) {
     return;
   }
   std::string other = IsPrivateChatRoom(site);
-  // A one-to-one room opens when the user asks for it in this session, or when the other person
-  // writes: an answer to a request of an ended session is no wish of the user's any more.
-  if (!other.empty() && !asked) {
+  // An answer to a request of an ended session is no wish of the user's any more; one the user
+  // never asked for is the other person opening the room, and opens it here too.
+  if (!other.empty() && !asked && m_askedOnEndedLink.erase(site)) {
     m_virtualRoomRequests.erase(other);
     TRACE_END_RESULT("(not asked for)");
     return;
@@ -557,6 +558,7 @@ std::string Manager::CreateVirtualChatRoom(const std::string& login, bool* exist
   }
   m_subscribing.insert(name);
   m_leftWhileAsking.erase(name);
+  m_askedOnEndedLink.erase(name);
   m_virtualRoomRequests[login] = true;
   TRACE_END();
   return name;

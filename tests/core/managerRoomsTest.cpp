@@ -397,6 +397,11 @@ TEST(ManagerRooms, APrivateRoomAndItsInvitations) {
   }
   s.Send(S2C_Request_PR_message, [&](Choice& c) { Said(c, room, "bob", "now"); });
   EXPECT_EQ((std::vector<std::string>{"1013 member " + room + " bob 2 n0f0", "0 message bob now"}), s.Lines());
+  // A room Carol opens from her side, never asked for here, opens with the server's answer.
+  const std::string carols = "prv://parlavox/alice:carol";
+  s.Send(S2C_Request_PR_suburlack, [&](Choice& c) { Fill(&c.suburlack.site, carols); });
+  EXPECT_EQ((std::vector<std::string>{"1013 member " + carols + " carol 2 n0f0"}), s.Lines());
+  EXPECT_TRUE(s.manager->HasSubscribedTo(carols));
 }
 
 TEST(ManagerFiles, AnOfferFetchedWholeWhileMessagesFlow) {
