@@ -458,8 +458,14 @@ class Manager : public wxEvtHandler {
   // members and history it sends with it, open nothing. Until the user asks for the room again,
   // someone speaks in it, or the session ends.
   std::set<std::string> m_leftWhileAsking;
+  // The rooms asked for on a link that ended before the server answered: an answer delivered on a
+  // later link is no wish of the user's any more, until the room is asked for again.
+  std::set<std::string> m_askedOnEndedLink;
   // What the server sends of a room the user left while asking for it, dropped; true if so.
   bool LeftWhileAsking(const std::string& room, const char* what) const;
+  // Whether the room is a one-to-one room the user is neither in nor asking for: what the server
+  // sends of it (traced as `what`) is dropped, the user having left it meanwhile.
+  bool OutOfPrivateRoom(const std::string& room, const char* what) const;
   std::vector<std::string> m_openedRooms;
   std::map<std::string, std::string> m_privateRoomTexts;
   int m_privateRoomCounter = 0;

@@ -268,6 +268,7 @@ void Manager::Disconnect(bool closing, bool notifyServer) {
     for (const ContactInfo* member : room.second.List()) gone.push_back(member->GetLogin());
   m_roomMembers.clear();
   m_subscribedRooms.clear();
+  m_askedOnEndedLink.insert(m_subscribing.begin(), m_subscribing.end());
   m_subscribing.clear();
   m_leftWhileAsking.clear();
   config->GetContactInfo()->ClearSubscriptions();

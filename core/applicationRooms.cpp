@@ -94,6 +94,7 @@ void Manager::SubscribeChatRoom(const std::string& room) {
     m_subscribing.insert(room);
     // Asked for again: its answer is the user's wish once more.
     m_leftWhileAsking.erase(room);
+    m_askedOnEndedLink.erase(room);
   }
   TRACE_END();
 }
@@ -101,6 +102,12 @@ void Manager::SubscribeChatRoom(const std::string& room) {
 bool Manager::LeftWhileAsking(const std::string& room, const char* what) const {
   if (!m_leftWhileAsking.count(room)) return false;
   TRACE_INFO("%s of %s, left since it was asked for: dropped", what, room.c_str());
+  return true;
+}
+
+bool Manager::OutOfPrivateRoom(const std::string& room, const char* what) const {
+  if (HasSubscribedTo(room) || IsSubscribing(room) || IsPrivateChatRoom(room).empty()) return false;
+  TRACE_INFO("%s of %s, a one-to-one room the user is not in: dropped", what, room.c_str());
   return true;
 }
 
@@ -115,12 +122,19 @@ void Manager::SubscribeChatRoomAck(const std::string& site, long answer) {
     TRACE_END_RESULT("(left)");
     return;
   }
-  m_subscribing.erase(site);
+  const bool asked = m_subscribing.erase(site) != 0;
   if (HasSubscribedTo(site)) {
     TRACE_END_RESULT("(skip)");
     return;
   }
   std::string other = IsPrivateChatRoom(site);
+  // An answer to a request of an ended session is no wish of the user's any more; one the user
+  // never asked for is the other person opening the room, and opens it here too.
+  if (!other.empty() && !asked && m_askedOnEndedLink.erase(site)) {
+    m_virtualRoomRequests.erase(other);
+    TRACE_END_RESULT("(not asked for)");
+    return;
+  }
   if (!other.empty() && (answer == SubscribeStatus_subscribed || answer == SubscribeStatus_blocked)) {
     CreateVirtualChatRoomAck(other, site, answer);
     TRACE_END();
@@ -280,9 +294,10 @@ void Manager::UpdateChatRoomContact(int code, const S2C_UpdateContactAll_t& upda
     if (statusValid) record->SetStatus(static_cast<t_status>(*update.status));
     PostOwned(wxEVT_RECEIVE_UPDATE_CHATROOM_CONTACT, code, new URLContactInfo("none", 0, *record, false, false, false));
   } else if (update.site && site != "none") {
-    // The members of a one-to-one room the user left while asking would open it again; those of
-    // a site's room still count on the site's page.
-    if (IsPrivateChatRoom(site).empty() || !LeftWhileAsking(site, "member"))
+    // The members of a one-to-one room the user is not in, nor asking for, would open it again
+    // (the user left it, and the news was on its way); those of a site's room still count on the
+    // site's page.
+    if (!OutOfPrivateRoom(site, "member"))
       UpdateRoomMember(code, site, record, update, statusValid);
   } else {
     UpdateListedContact(code, record, update, statusValid, profileChanged);
@@ -381,9 +396,10 @@ void Manager::ReceiveMessage(const std::string& site, const std::string& login, 
   MANAGER_GUI_THREAD_ONLY();
   // One line per message: a burst brings thousands.
   TRACE_STARTEND_ARGS("%s, %s", site.c_str(), login.c_str());
-  // A room's history comes with the user's entering it: none for a room left meanwhile. Someone
-  // speaking in it now is news, as in any room the user is not in.
-  if (history && LeftWhileAsking(site, "history")) return;
+  // A room's history comes with the user's entering it: none for a room left meanwhile, nor for a
+  // one-to-one room the user did not ask for. Someone speaking in it now is news, as in any room
+  // the user is not in.
+  if (history && (LeftWhileAsking(site, "history") || OutOfPrivateRoom(site, "history"))) return;
   if (!history && login != GetLogin()) m_leftWhileAsking.erase(site);
   std::string nickname = GetContactInfo(login)->GetNickname();
   // The first word in a one-to-one room the other user opened opens it here too.
@@ -542,6 +558,7 @@ std::string Manager::CreateVirtualChatRoom(const std::string& login, bool* exist
   }
   m_subscribing.insert(name);
   m_leftWhileAsking.erase(name);
+  m_askedOnEndedLink.erase(name);
   m_virtualRoomRequests[login] = true;
   TRACE_END();
   return name;

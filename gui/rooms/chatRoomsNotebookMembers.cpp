@@ -62,8 +62,9 @@ void ChatRoomsNotebook::UpdateContact(const URLContactInfo& update) {
                                                                                  false);
   } else if (ChatRoomPanel* page = GetChatRoom(url)) {
     page->UpdateContact(contact, update.GetNotify(), true, false);
-  } else if (url != "none" &&
-             (!m_manager->IsPrivateChatRoom(url).empty() || m_manager->HasSubscribedTo(url))) {
+  } else if (url != "none" && m_manager->HasSubscribedTo(url)) {
+    // Only a room the user is in opens on news of a member: news of one the user closed, on its
+    // way meanwhile, leaves it closed until the user asks for it or someone writes there.
     CreateChatRoom(url, std2wx(m_manager->GetChatRoomName(url)), _("Chatroom opened"))
         ->UpdateContact(contact, update.GetNotify(), true, false);
   }

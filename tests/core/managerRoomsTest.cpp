@@ -347,18 +347,38 @@ TEST(ManagerRooms, APrivateRoomAndItsInvitations) {
     Fill(&c.keytyped.login, "bob");
   });
   EXPECT_TRUE(s.Lines().empty());
+  // News of Bob in the room that the server sent before it read her leave shows nothing either:
+  // he joins, is away, leaves.
+  for (int news = 0; news < 3; ++news) {
+    s.Send(S2C_Request_PR_updcontact, [&](Choice& c) {
+      Fill(&c.updcontact.login, "bob");
+      c.updcontact.site = asn1::NewOctetString(room);
+      if (news == 1) c.updcontact.status = asn1::NewValue<long>(STATUS_AWAY);
+      else c.updcontact.hasSubscribed = asn1::NewValue<BOOLEAN_t>(news == 0);
+    });
+    EXPECT_EQ(std::vector<std::string>{}, s.Lines()) << news;
+  }
 
-  // Asked for again and left before the server answered: the answer, with Bob in the room and
-  // its history, opens nothing, and nothing more goes out for it; a site's room the same. Bob's
-  // next word opens it, as a word does.
+  // Asked for again and left before the server answered, or asked for in a session that ended
+  // before the answer, which the server delivers on the next link: the answer, with Bob in the
+  // room and its history, opens nothing, and nothing more goes out for it; a site's room left the
+  // same. Bob's next word opens it, as a word does.
   const std::string site = "http://left.example/";
-  for (const std::string& left : {room, site}) {
+  const std::string asked[] = {room, site, room};
+  for (const std::string& left : asked) {
     SCOPED_TRACE(left);
     if (left == room) s.manager->CreateVirtualChatRoom("bob", &existed);
     else s.manager->SubscribeChatRoom(left);
     ASSERT_TRUE(s.Got(C2S_Request_PR_suburl));
-    s.manager->UnsubscribeChatRoom(left);
-    ASSERT_TRUE(s.Got(C2S_Request_PR_unsuburl));
+    if (&left != &asked[2]) {
+      s.manager->UnsubscribeChatRoom(left);
+      ASSERT_TRUE(s.Got(C2S_Request_PR_unsuburl));
+    } else {
+      s.manager->Disconnect(false, true);
+      ASSERT_TRUE(s.link = s.LogIn(*s.server));
+      s.Await(*s.link, C2S_Request_PR_clientinfo, true);
+      s.Lines();
+    }
     s.Send(S2C_Request_PR_suburlack, [&](Choice& c) { Fill(&c.suburlack.site, left); });
     s.Send(S2C_Request_PR_updcontact, [&](Choice& c) {
       Fill(&c.updcontact.login, "bob");
@@ -377,6 +397,11 @@ TEST(ManagerRooms, APrivateRoomAndItsInvitations) {
   }
   s.Send(S2C_Request_PR_message, [&](Choice& c) { Said(c, room, "bob", "now"); });
   EXPECT_EQ((std::vector<std::string>{"1013 member " + room + " bob 2 n0f0", "0 message bob now"}), s.Lines());
+  // A room Carol opens from her side, never asked for here, opens with the server's answer.
+  const std::string carols = "prv://parlavox/alice:carol";
+  s.Send(S2C_Request_PR_suburlack, [&](Choice& c) { Fill(&c.suburlack.site, carols); });
+  EXPECT_EQ((std::vector<std::string>{"1013 member " + carols + " carol 2 n0f0"}), s.Lines());
+  EXPECT_TRUE(s.manager->HasSubscribedTo(carols));
 }
 
 TEST(ManagerFiles, AnOfferFetchedWholeWhileMessagesFlow) {

@@ -19,6 +19,7 @@
 #include "core/guiEvents.h"
 #include "gui/mainFrame.h"
 #include "model/message.h"
+#include "model/urlContactInfo.h"
 #include "tests/gui/rooms/roomsTestSupport.h"
 #include "tests/support/programSession.h"
 
@@ -31,19 +32,24 @@ using standintest::TestUser;
 // gone, it hands them on, in the order posted, after whatever happened meanwhile.
 class HeldRoomAnswers : public wxEventFilter {
  public:
-  HeldRoomAnswers() { wxEvtHandler::AddFilter(this); }
+  explicit HeldRoomAnswers(std::vector<wxEventType> types = {wxEVT_RECEIVE_SUBSCRIBE_CHATROOM_ACK,
+                                                             wxEVT_RECEIVE_CREATE_VIRTUAL_CHATROOM_ACK})
+      : m_types(std::move(types)) {
+    wxEvtHandler::AddFilter(this);
+  }
   ~HeldRoomAnswers() override {
     wxEvtHandler::RemoveFilter(this);
     for (std::unique_ptr<wxEvent>& answer : answers) GetManager()->QueueEvent(answer.release());
   }
   int FilterEvent(wxEvent& event) override {
-    const wxEventType type = event.GetEventType();
-    if (type != wxEVT_RECEIVE_SUBSCRIBE_CHATROOM_ACK && type != wxEVT_RECEIVE_CREATE_VIRTUAL_CHATROOM_ACK)
-      return Event_Skip;
+    if (std::find(m_types.begin(), m_types.end(), event.GetEventType()) == m_types.end()) return Event_Skip;
     answers.emplace_back(event.Clone());
     return Event_Processed;
   }
   std::vector<std::unique_ptr<wxEvent>> answers;
+
+ private:
+  std::vector<wxEventType> m_types;
 };
 
 class RoomsRejoinSession : public programtest::ProgramSession {
@@ -257,6 +263,58 @@ TEST_F(RoomsRejoinSession, ANewPrivateRoomIsAskedForOnce) {
   Frame()->CreateVirtualChatRoom("bob");
   Rooms()->OnKeyTyped(room, true);
   EXPECT_TRUE(Until([&] { return Rooms()->IsChatRoomOpened(room) && GetManager()->HasSubscribedTo(room); }));
+}
+
+TEST_F(RoomsRejoinSession, AClosedPrivateRoomOpensAgainOnlyWhenAskedForOrWrittenIn) {
+  TestUser& bob = LogIn("bob");
+  Befriend(bob);
+  const std::string room = GetManager()->GetPrivateChatRoomNameWith("bob");
+  const auto bobIs = [&](t_status status) {
+    bob.Link().ChangeStatus(bob.Key(), status);
+    return Until([&] { return GetManager()->GetContactInfo("bob")->GetStatus() == status; });
+  };
+  // The room's tab alone, then beside a site's; bob's news (he joins, is away, leaves) reaches
+  // the windows before the user closes the tab, or the controller after, as a server sends it
+  // before it read the leave.
+  for (int round = 0; round < 12; ++round) {
+    const bool beside = round >= 6, posted = round % 6 < 3;
+    const int news = round % 3;
+    SCOPED_TRACE(round);
+    if (round == 6) {
+      ASSERT_TRUE(EnterRoom("http://www.beside.example/"));
+    }
+    ASSERT_TRUE(bobIs(STATUS_ONLINE));
+    Frame()->CreateVirtualChatRoom("bob");
+    ASSERT_TRUE(GetManager()->SendMessage(room, "hello bob"));
+    ASSERT_TRUE(Until([&] {
+      return GetManager()->HasSubscribedTo(room) && Rooms()->GetChatRoom(room) &&
+             Rooms()->GetChatRoom(room)->FindContact("bob");
+    }));
+    std::unique_ptr<HeldRoomAnswers> held(posted ? new HeldRoomAnswers({wxEVT_RECEIVE_UPDATE_CHATROOM_CONTACT}) : nullptr);
+    if (news == 0) bob.Link().SendSubscribeChatRoom(bob.Key(), room);
+    if (news == 1) bob.Link().ChangeStatus(bob.Key(), STATUS_AWAY);
+    if (news == 2) bob.Link().SendUnsubscribeChatRoom(bob.Key(), room);
+    ASSERT_TRUE(bob.Sync());
+    ASSERT_TRUE(!posted || Until([&] {
+      return std::any_of(held->answers.begin(), held->answers.end(), [&](const std::unique_ptr<wxEvent>& update) {
+        return ManagerEvent::RoomContactOf(*update)->GetURL() == room;
+      });
+    }));
+    const size_t mark = JournalSize();
+    Rooms()->CloseChatRoom(room);
+    ASSERT_TRUE(AwaitJournal("alice unsuburl site=\"" + room + "\"", mark));
+    held.reset();
+    // Heard by alice in her contacts only, once bob's next presence is, what came before it is.
+    ASSERT_TRUE(bobIs(STATUS_NO_ACTIVITY));
+    Settle();
+    EXPECT_FALSE(Rooms()->IsChatRoomOpened(room));
+    EXPECT_EQ(beside, Rooms()->IsShown());
+    EXPECT_EQ(0u, Count("alice suburl", mark) + Count("alice sendmessage", mark));
+  }
+  // Bob writes to her: the room opens again, with his line.
+  bob.Link().SendMessage(bob.Key(), room, "bob writes again");
+  ASSERT_TRUE(Until([&] { return Rooms()->IsChatRoomOpened(room); }));
+  EXPECT_TRUE(Showing(Rooms()->GetChatRoom(room), "bob writes again"));
 }
 
 TEST_F(RoomsRejoinSession, TheTypingLineGoesWithABanAndShowsWhole) {
