@@ -348,7 +348,8 @@ std::chrono::milliseconds DoubleClickTime() {
 // How far apart, along either axis, two presses may be and still make a double click: the tool
 // kit gives the size of the rectangle around the first press that the second must fall in.
 int DoubleClickDistance() {
-  const int rectangle = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_X), wxSystemSettings::GetMetric(wxSYS_DCLICK_Y));
+  const int rectangle =
+      std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_X), wxSystemSettings::GetMetric(wxSYS_DCLICK_Y));
   return std::max(rectangle / 2, 5);
 }
 
