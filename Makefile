@@ -22,8 +22,8 @@ deps:
 	@bash scripts/install-deps.sh
 
 # The benches are built once, in the optimised tree (what they measure is the optimised program).
-# The programs behind the pictures for review are built in both test trees, run only by
-# `make screenshots`.
+# The programs behind the pictures for review are built once too, in the tree `make screenshots`
+# runs them from.
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPARLAVOX_SANITIZE=ON \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DPARLAVOX_WERROR=$(WERROR) \
@@ -44,7 +44,7 @@ PROCESSORS_SPEC = {"version": {"major": 1, "minor": 0}, "local": [{"processors":
 
 $(BUILD_OPT)/build.ninja:
 	cmake -S . -B $(BUILD_OPT) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPARLAVOX_BENCH=ON \
-	  -DPARLAVOX_WERROR=$(WERROR) $(CMAKE_ARGS)
+	  -DPARLAVOX_SCREENSHOT_PROGRAMS=OFF -DPARLAVOX_WERROR=$(WERROR) $(CMAKE_ARGS)
 
 # The optimised tree builds while the first suite runs: most of its tests wait on windows, timers
 # and the network, and the build, at a lower priority, takes the processor time they leave. Its

@@ -23,6 +23,9 @@ function(parlavox_use_precompiled target set)
   endif()
   if(set STREQUAL "TESTS")
     target_precompile_headers(${target} REUSE_FROM parlavox_pch_tests)
+    # The framework's settings (its macros) come with it: without them the compiler would leave
+    # the set aside, and warn.
+    target_link_libraries(${target} PRIVATE GTest::gtest)
   else()
     target_precompile_headers(${target} REUSE_FROM parlavox_pch_toolkit)
   endif()

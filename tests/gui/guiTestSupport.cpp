@@ -352,8 +352,13 @@ std::chrono::milliseconds DoubleClickTime() {
   return std::chrono::milliseconds(std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 400) + 50);
 }
 
-// How far apart two presses may be and still make a double click.
-int DoubleClickDistance() { return std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_X), 5); }
+// How far apart, along either axis, two presses may be and still make a double click: the tool
+// kit gives the size of the rectangle around the first press that the second must fall in.
+int DoubleClickDistance() {
+  const int rectangle =
+      std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_X), wxSystemSettings::GetMetric(wxSYS_DCLICK_Y));
+  return std::max(rectangle / 2, 5);
+}
 
 bool Near(const wxPoint& a, const wxPoint& b) {
   const int distance = DoubleClickDistance();

@@ -94,8 +94,12 @@ TEST_F(ProfilesTest, OwnAndContactsWindowsShowTheirSwitches) {
               Switch(own, "open-visual")->GetToolTipText());
     last = now;
   }
-  // A locked switch does not turn.
-  EXPECT_FALSE(Click(zed, "login-bell"));
+  // A locked switch does not turn. A click on one that works follows: once that one has turned,
+  // the click on the locked one has been handled too.
+  const int locked = zed->GetPendingNotification("login-bell");
+  EXPECT_FALSE(Click(zed, "login-bell", 0));
+  ASSERT_TRUE(Click(zed, "open-bell"));
+  EXPECT_EQ(locked, zed->GetPendingNotification("login-bell"));
 
   // Zed becomes a contact while the window is open: the next refresh unlocks the four switches.
   Send({"zed", "Zed again", "none"});

@@ -128,7 +128,7 @@ class ProfilesTest : public guitest::MainWindowTest {
     return guitest::FindChild<wxButton>(profile, [&](wxButton* b) { return b->GetLabel() == label; });
   }
   // A real click on a switch's picture; true once its state in the window changed.
-  static bool Click(ContactInfoFrame* profile, const std::string& key) {
+  static bool Click(ContactInfoFrame* profile, const std::string& key, int waitMs = 10000) {
     const int before = profile->GetPendingNotification(key);
     ContactButtonBitmapNotifier* notifier = Switch(profile, key);
     if (!notifier) return false;
@@ -136,7 +136,7 @@ class ProfilesTest : public guitest::MainWindowTest {
     wxUIActionSimulator sim;
     sim.MouseMove(notifier->GetScreenRect().GetPosition() + notifier->GetSize() / 2);
     sim.MouseClick();
-    return PumpUntil([&] { return profile->GetPendingNotification(key) != before; });
+    return PumpUntil([&] { return profile->GetPendingNotification(key) != before; }, waitMs);
   }
   // A real click on a button of a window brought to the front.
   static void Press(wxWindow* button, const std::function<bool()>& done) {
