@@ -24,6 +24,7 @@
 #include "gui/rooms/commentsPageLoader.h"
 #include "gui/rooms/filesFrame.h"
 #include "gui/rooms/myTextCtrl.h"
+#include "gui/rooms/smileyGrid.h"
 #include "gui/rooms/writeMessagePanel.h"
 #include "gui/sites/contactButtonBitmap.h"
 #include "gui/sites/siteInfoToolTip.h"
@@ -269,6 +270,16 @@ TEST_F(OnTopOnADesktop, TheChoiceReachesEveryWindowAndTheKeyboardGoesBack) {
          panel->GetEventHandler()->ProcessEvent(settings);
          return FindChild<WebSiteInfoFrame>(panel, [](WebSiteInfoFrame*) { return true; });
        }},
+      {"smiley grid", [&]() -> wxTopLevelWindow* {
+         WriteMessagePanel* input = Rooms()->GetChatRoom(kSite)->GetWriteMessagePanel();
+         if (!input->GetSmileyGrid() || !input->GetSmileyGrid()->IsShown()) {
+           wxCommandEvent tool(wxEVT_TOOL, WriteMessagePanel::ID_SMILEYS);
+           input->GetEventHandler()->ProcessEvent(tool);
+         }
+         // The pointer over it: the grid goes by itself once the pointer has left it.
+         guitest::SendPointerTo(guitest::Middle(input->GetSmileyGrid()));
+         return input->GetSmileyGrid();
+       }, false, false},
       {"contact tip", hover},
       {"site tip", siteTip, false, false},
       {"notification pop-up", notice, false},

@@ -1,14 +1,22 @@
 // A real tray host and window manager beside the program: reduced to the tray, the main window
-// comes back iconised when the tray goes away.
+// comes back iconised when the tray goes away; brought back, the program gives the keyboard back
+// where the user left it.
 #include <gtest/gtest.h>
 #include <wx/taskbar.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "gui/loginDialog.h"
 #include "gui/myTaskBar.h"
+#include "gui/preferencesFrame.h"
+#include "gui/rooms/chatRoomPanel.h"
 #include "gui/rooms/chatRoomsNotebook.h"
+#include "gui/rooms/myTextCtrl.h"
+#include "gui/rooms/writeMessagePanel.h"
 #include "tests/gui/mainWindowFixture.h"
 #include "tests/program/desktopProgram.h"
+#include "tests/program/keyboard.h"
+#include "tests/program/screen.h"
 
 // Last: Xlib's macros would clash with the toolkit's names.
 #include <X11/Xlib.h>
@@ -17,13 +25,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
 
 using guitest::PumpUntil;
 
-class Tray : public guitest::MainWindowTest {};
+class Tray : public guitest::MainWindowTest {
+ protected:
+  void KeyboardBackWhereTheUserLeftIt(const std::string& windowManager);
+};
 
 // The program's tray icons on the display, mapped: `inTray` of them held by a tray host, the
 // others left standing on their own.
@@ -192,5 +204,85 @@ TEST_F(Tray, GoneWhileReducedTheMainWindowComesBackIconised) {
     EXPECT_EQ(0, ShownIcons().astray + ShownIcons().inTray);
   }
 }
+
+// Reduced with the chat rooms and the preferences on screen, the user typing in a field of the main
+// window or in a room, and brought back from the tray icon, from a task bar (the window iconised
+// where there is no tray) or un-iconised: once every window is back, the keys typed next go on in
+// that field after what it held, not into the last window shown again.
+void Tray::KeyboardBackWhereTheUserLeftIt(const std::string& windowManager) {
+  auto manager = programtest::DesktopProgram::WindowManager(windowManager);
+  ASSERT_TRUE(manager->Up()) << manager->Errors();
+  Config::GetInstance()->SetRememberClose(true);
+  Config::GetInstance()->SetClose(false);
+  const struct {
+    const char* name;
+    bool tray;
+    std::function<void(guitest::SpyMainFrame*)> bringBack;
+  } ways[] = {
+      {"the tray icon", true,
+       [](guitest::SpyMainFrame* frame) {
+         for (int click = 0; click < 5 && !frame->IsShown(); ++click) {
+           ClickTrayIcon();
+           PumpUntil([&] { return frame->IsShown(); }, 2000);
+         }
+       }},
+      {"a task bar", false, [](guitest::SpyMainFrame* frame) { Activate(frame); }},
+      {"un-iconised", false, [](guitest::SpyMainFrame* frame) { frame->Iconize(false); }},
+  };
+  programtest::Screen screen;
+  programtest::Keyboard keyboard;
+  for (const auto& way : ways) {
+    for (const bool inRoom : {false, true}) {
+      SCOPED_TRACE(std::string(way.name) + (inRoom ? ", typing in a room" : ", typing in the main window"));
+      auto tray = way.tray ? programtest::DesktopProgram::TrayHost() : nullptr;
+      ASSERT_TRUE(!tray || tray->Up());
+      ASSERT_TRUE(PumpUntil([&] { return wxTaskBarIcon::IsAvailable() == way.tray; }));
+      guitest::SpyMainFrame* frame = Open();
+      ASSERT_TRUE(PumpUntil([&] { return guitest::Managed(frame); }));
+      auto* rooms = guitest::FindChild<ChatRoomsNotebook>(frame, [](ChatRoomsNotebook*) { return true; });
+      rooms->CreateChatRoom("http://typed.example/", "typed.example", "Chatroom opened");
+      // Open to typing, as once the server accepted the user there.
+      rooms->GetChatRoom("http://typed.example/")->GetWriteMessagePanel()->EnableSendMessage(true);
+      frame->OnSwitchChatRooms();
+      frame->OnSwitchPreferences();
+      auto* preferences = guitest::FindChild<PreferencesFrame>(frame, [](PreferencesFrame*) { return true; });
+      ASSERT_TRUE(PumpUntil([&] { return guitest::Managed(rooms) && guitest::Managed(preferences); }));
+      wxTextCtrl* field = inRoom ? static_cast<wxTextCtrl*>(
+                                       rooms->GetChatRoom("http://typed.example/")->GetWriteMessagePanel()->GetTextCtrl())
+                                 : guitest::FindChildren<wxTextCtrl>(frame->GetLoginPanel()).at(0);
+      auto* top = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(field));
+      ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
+      const wxString before = field->GetValue();
+
+      // Reduced by the desktop's close of the main window (its close box, a task bar's close).
+      ASSERT_TRUE(screen.Close(guitest::TopLevelXWindow(frame)));
+      ASSERT_TRUE(PumpUntil([&] {
+        return !rooms->IsShown() && !preferences->IsShown() &&
+               guitest::ManagedState(frame) == (way.tray ? 0 : IconicState);
+      }));
+      way.bringBack(frame);
+      ASSERT_TRUE(PumpUntil([&] { return Back(frame) && guitest::Managed(rooms) && guitest::Managed(preferences); }));
+      EXPECT_TRUE(PumpUntil([&] { return top->IsActive() && field->HasFocus(); }, 5000))
+          << "active: the main window " << frame->IsActive() << ", the chat rooms " << rooms->IsActive()
+          << ", the preferences " << preferences->IsActive();
+      guitest::KeyPresses presses;
+      ASSERT_TRUE(keyboard.Type("k"));
+      EXPECT_TRUE(PumpUntil([&] { return presses.count == 1; })) << "the key went nowhere";
+      const wxWindow* to = presses.to ? wxGetTopLevelParent(presses.to) : nullptr;
+      EXPECT_EQ(before + "k", field->GetValue());
+      EXPECT_EQ(field, presses.to)
+          << "the key went to " << (to == frame ? "the main window" : to == rooms ? "the chat rooms"
+                                    : to == preferences                     ? "the preferences"
+                                                                            : "another window or none");
+      wxCommandEvent quit;
+      frame->OnQuit(quit);
+      ASSERT_TRUE(PumpUntil(Gone));
+    }
+  }
+}
+
+TEST_F(Tray, BroughtBackUnderXfwm4TheKeyboardIsWhereTheUserLeftIt) { KeyboardBackWhereTheUserLeftIt("xfwm4"); }
+
+TEST_F(Tray, BroughtBackUnderMetacityTheKeyboardIsWhereTheUserLeftIt) { KeyboardBackWhereTheUserLeftIt("metacity"); }
 
 }  // namespace

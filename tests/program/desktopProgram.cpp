@@ -40,9 +40,12 @@ int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-std::unique_ptr<DesktopProgram> DesktopProgram::WindowManager() {
-  return std::unique_ptr<DesktopProgram>(
-      new DesktopProgram(Kind::WindowManager, {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--replace"}));
+std::unique_ptr<DesktopProgram> DesktopProgram::WindowManager(const std::string& name) {
+  const std::vector<std::string> argv =
+      name == "metacity" ? std::vector<std::string>{"dbus-run-session", "--", "metacity", "--no-composite", "--replace",
+                                                    "--sm-disable"}
+                         : std::vector<std::string>{"dbus-run-session", "--", "xfwm4", "--compositor=off", "--replace"};
+  return std::unique_ptr<DesktopProgram>(new DesktopProgram(Kind::WindowManager, argv));
 }
 
 std::unique_ptr<DesktopProgram> DesktopProgram::TrayHost() {

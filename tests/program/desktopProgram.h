@@ -16,9 +16,9 @@ namespace programtest {
 
 class DesktopProgram {
  public:
-  // A window manager (xfwm4), up once it manages the screen (_NET_SUPPORTING_WM_CHECK on the
-  // root names a window of its own).
-  static std::unique_ptr<DesktopProgram> WindowManager();
+  // A window manager (xfwm4, or "metacity"), up once it manages the screen
+  // (_NET_SUPPORTING_WM_CHECK on the root names a window of its own).
+  static std::unique_ptr<DesktopProgram> WindowManager(const std::string& name = "xfwm4");
   // A tray host (trayer) at the screen's bottom edge, up once it owns the tray selection.
   static std::unique_ptr<DesktopProgram> TrayHost();
 
