@@ -42,7 +42,7 @@
 #include "model/log.h"
 #include "model/processEnd.h"
 #include "model/stringConversion.h"
-#include "widgets/activation.h"
+#include "gui/activation.h"
 #include "widgets/keptOnTop.h"
 
 namespace {
@@ -143,6 +143,7 @@ int MainFrame::AskCloseChoice() {
 void MainFrame::ReduceToTray() {
   TRACE_INFO("Status true");
   m_keyboardAtReduce = wxWindow::FindFocus();
+  m_keyboardBack.Stop();
   const bool tray = wxTaskBarIcon::IsAvailable();
   if (tray) Hide();
   // The docked windows, the chat rooms, the transfers and the profiles and comments opened
@@ -209,11 +210,17 @@ void MainFrame::StartKeyboardBack() {
 }
 
 void MainFrame::OnKeyboardBack(wxTimerEvent&) {
-  // Every window shown is mapped first: the window manager gives the keyboard to each as it maps
-  // it, and would take it from the control given it before the last of them.
-  bool mapped = true;
+  // Reduced again meanwhile: nothing to give back.
+  if (m_reduced || !IsShown()) {
+    m_keyboardBack.Stop();
+    return;
+  }
+  // The main window back on the display and every other window shown mapped (or left iconised)
+  // first: the window manager gives the keyboard to each as it maps it, and would take it from
+  // the control given it before the last of them.
+  bool mapped = activation::OnDisplay(this);
   for (wxWindow* window : wxTopLevelWindows)
-    if (window->IsShown() && !activation::OnDisplay(static_cast<wxTopLevelWindow*>(window))) mapped = false;
+    if (window->IsShown() && !activation::Settled(static_cast<wxTopLevelWindow*>(window))) mapped = false;
   if (!mapped && ++m_keyboardBackLooks < kKeyboardBackLooks) return;
   m_keyboardBack.Stop();
   wxWindow* control = m_keyboardBackTo.get();

@@ -254,14 +254,19 @@ void Tray::KeyboardBackWhereTheUserLeftIt(const std::string& windowManager) {
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
       const wxString before = field->GetValue();
 
-      // Reduced by the desktop's close of the main window (its close box, a task bar's close).
+      // Reduced by the desktop's close of the main window (its close box, a task bar's close), and
+      // the program has heard that the window manager iconised it (a user is never quicker).
       ASSERT_TRUE(screen.Close(guitest::TopLevelXWindow(frame)));
       ASSERT_TRUE(PumpUntil([&] {
         return !rooms->IsShown() && !preferences->IsShown() &&
-               guitest::ManagedState(frame) == (way.tray ? 0 : IconicState);
+               guitest::ManagedState(frame) == (way.tray ? 0 : IconicState) && frame->IsIconized() == !way.tray;
       }));
       way.bringBack(frame);
-      ASSERT_TRUE(PumpUntil([&] { return Back(frame) && guitest::Managed(rooms) && guitest::Managed(preferences); }));
+      ASSERT_TRUE(PumpUntil([&] { return Back(frame) && guitest::Managed(rooms) && guitest::Managed(preferences); }))
+          << "shown and in the state: the main window " << frame->IsShown() << " " << guitest::ManagedState(frame)
+          << (frame->IsIconized() ? " (iconised for the tool kit)" : "")
+          << ", the chat rooms " << rooms->IsShown() << " " << guitest::ManagedState(rooms) << ", the preferences "
+          << preferences->IsShown() << " " << guitest::ManagedState(preferences);
       EXPECT_TRUE(PumpUntil([&] { return top->IsActive() && field->HasFocus(); }, 5000))
           << "active: the main window " << frame->IsActive() << ", the chat rooms " << rooms->IsActive()
           << ", the preferences " << preferences->IsActive();

@@ -1,9 +1,13 @@
-#include "widgets/activation.h"
+#include "gui/activation.h"
 
 #include <wx/textentry.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 
 #include "widgets/toolkitFunction.h"
+
+// Last: Xlib's macros would clash with the tool kit's names.
+#include <X11/Xlib.h>
 
 namespace activation {
 
@@ -15,17 +19,26 @@ void* DisplayWindow(wxTopLevelWindow* window) {
   return windowOf && window && window->GetHandle() ? windowOf(window->GetHandle()) : nullptr;
 }
 
-// The tool kit's window states.
-constexpr int kWithdrawn = 1 << 0;
+// The tool kit's window state of an iconised window.
 constexpr int kIconified = 1 << 1;
 
 }  // namespace
 
 bool OnDisplay(wxTopLevelWindow* window) {
+  using XidOf = unsigned long (*)(void*);
+  static const auto xidOf = toolkit::Find<XidOf>("gdk_x11_window_get_xid");
+  auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
+  void* shown = DisplayWindow(window);
+  XWindowAttributes attributes{};
+  return window->IsShown() && shown && xidOf && display && wxGetDisplayInfo().type == wxDisplayX11 &&
+         XGetWindowAttributes(display, xidOf(shown), &attributes) && attributes.map_state == IsViewable;
+}
+
+bool Settled(wxTopLevelWindow* window) {
   using State = int (*)(void*);
   static const auto stateOf = toolkit::Find<State>("gdk_window_get_state");
   void* shown = DisplayWindow(window);
-  return window->IsShown() && shown && stateOf && (stateOf(shown) & (kWithdrawn | kIconified)) == 0;
+  return OnDisplay(window) || (shown && stateOf && (stateOf(shown) & kIconified) != 0);
 }
 
 void Activate(wxTopLevelWindow* window) {

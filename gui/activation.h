@@ -2,16 +2,18 @@
 // back: the window manager is asked to make it the active window with the display's time of now.
 // The time of the input that started it all is older than the windows mapped since, and a window
 // manager that prevents focus stealing would leave the keyboard to the last of them.
-#ifndef PARLAVOX_WIDGETS_ACTIVATION_H
-#define PARLAVOX_WIDGETS_ACTIVATION_H
+#ifndef PARLAVOX_GUI_ACTIVATION_H
+#define PARLAVOX_GUI_ACTIVATION_H
 
 class wxTopLevelWindow;
 
 namespace activation {
 
-// Whether the display has mapped `window` (the news of the map reached the program) and it is not
-// iconised: a window manager has done with showing it.
+// Whether the display has `window` mapped and viewable: a window manager has shown it (asked of
+// the display itself: the tool kit counts a window shown as soon as it asks for it).
 bool OnDisplay(wxTopLevelWindow* window);
+// Whether a window manager has done with showing `window`: on the display, or kept iconised.
+bool Settled(wxTopLevelWindow* window);
 // Asks for `window` to be the active window, in front, from now on.
 void Activate(wxTopLevelWindow* window);
 // Gives `control` the keyboard within its window, the caret and the selection of a text field
