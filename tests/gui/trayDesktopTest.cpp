@@ -104,6 +104,15 @@ void ClickTrayIcon() {
   XCloseDisplay(d);
 }
 
+// Clicks the icon in the tray until the main window shows: a click that comes before the icon
+// is ready is lost.
+void BringBackFromTheTray(wxWindow* frame) {
+  for (int click = 0; click < 5 && !frame->IsShown(); ++click) {
+    ClickTrayIcon();
+    PumpUntil([&] { return frame->IsShown(); }, 2000);
+  }
+}
+
 // The main window is back on the screen and the program has heard so: the display has it mapped
 // (asked through the program's own connection, which then holds the news of the map), and the
 // program takes that news in. A close before that would be undone: the tool kit takes the news
@@ -181,10 +190,7 @@ TEST_F(Tray, GoneWhileReducedTheMainWindowComesBackIconised) {
     if (round == 0) {
       // The user brings the window back from the tray: the watch stops, and starts again when
       // the window goes back to the tray.
-      for (int click = 0; click < 5 && !frame->IsShown(); ++click) {
-        ClickTrayIcon();
-        PumpUntil([&] { return frame->IsShown(); }, 2000);
-      }
+      BringBackFromTheTray(frame);
       ASSERT_TRUE(PumpUntil([&] { return Back(frame); }));
       EXPECT_TRUE(PumpUntil([&] { return rooms->IsShownOnScreen(); }));
       EXPECT_TRUE(PumpUntil([&] { return !frame->GetTrayWatch().IsRunning(); }, 3000));
@@ -217,17 +223,11 @@ void Tray::KeyboardBackWhereTheUserLeftIt(const std::string& windowManager) {
   const struct {
     const char* name;
     bool tray;
-    std::function<void(guitest::SpyMainFrame*)> bringBack;
+    std::function<void(wxWindow*)> bringBack;
   } ways[] = {
-      {"the tray icon", true,
-       [](guitest::SpyMainFrame* frame) {
-         for (int click = 0; click < 5 && !frame->IsShown(); ++click) {
-           ClickTrayIcon();
-           PumpUntil([&] { return frame->IsShown(); }, 2000);
-         }
-       }},
-      {"a task bar", false, [](guitest::SpyMainFrame* frame) { Activate(frame); }},
-      {"un-iconised", false, [](guitest::SpyMainFrame* frame) { frame->Iconize(false); }},
+      {"the tray icon", true, BringBackFromTheTray},
+      {"a task bar", false, Activate},
+      {"un-iconised", false, [](wxWindow* frame) { static_cast<wxTopLevelWindow*>(frame)->Iconize(false); }},
   };
   programtest::Screen screen;
   programtest::Keyboard keyboard;
@@ -235,20 +235,19 @@ void Tray::KeyboardBackWhereTheUserLeftIt(const std::string& windowManager) {
     for (const bool inRoom : {false, true}) {
       SCOPED_TRACE(std::string(way.name) + (inRoom ? ", typing in a room" : ", typing in the main window"));
       auto tray = way.tray ? programtest::DesktopProgram::TrayHost() : nullptr;
-      ASSERT_TRUE(!tray || tray->Up());
       ASSERT_TRUE(PumpUntil([&] { return wxTaskBarIcon::IsAvailable() == way.tray; }));
       guitest::SpyMainFrame* frame = Open();
-      ASSERT_TRUE(PumpUntil([&] { return guitest::Managed(frame); }));
       auto* rooms = guitest::FindChild<ChatRoomsNotebook>(frame, [](ChatRoomsNotebook*) { return true; });
       rooms->CreateChatRoom("http://typed.example/", "typed.example", "Chatroom opened");
       // Open to typing, as once the server accepted the user there.
-      rooms->GetChatRoom("http://typed.example/")->GetWriteMessagePanel()->EnableSendMessage(true);
+      WriteMessagePanel* input = rooms->GetChatRoom("http://typed.example/")->GetWriteMessagePanel();
+      input->EnableSendMessage(true);
       frame->OnSwitchChatRooms();
       frame->OnSwitchPreferences();
       auto* preferences = guitest::FindChild<PreferencesFrame>(frame, [](PreferencesFrame*) { return true; });
-      ASSERT_TRUE(PumpUntil([&] { return guitest::Managed(rooms) && guitest::Managed(preferences); }));
-      wxTextCtrl* field = inRoom ? static_cast<wxTextCtrl*>(
-                                       rooms->GetChatRoom("http://typed.example/")->GetWriteMessagePanel()->GetTextCtrl())
+      ASSERT_TRUE(PumpUntil(
+          [&] { return guitest::Managed(frame) && guitest::Managed(rooms) && guitest::Managed(preferences); }));
+      wxTextCtrl* field = inRoom ? static_cast<wxTextCtrl*>(input->GetTextCtrl())
                                  : guitest::FindChildren<wxTextCtrl>(frame->GetLoginPanel()).at(0);
       auto* top = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(field));
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
@@ -262,23 +261,23 @@ void Tray::KeyboardBackWhereTheUserLeftIt(const std::string& windowManager) {
                guitest::ManagedState(frame) == (way.tray ? 0 : IconicState) && frame->IsIconized() == !way.tray;
       }));
       way.bringBack(frame);
+      const auto name = [&](const wxWindow* w) {
+        return w == frame         ? "the main window"
+               : w == rooms       ? "the chat rooms"
+               : w == preferences ? "the preferences"
+                                  : "none";
+      };
       ASSERT_TRUE(PumpUntil([&] { return Back(frame) && guitest::Managed(rooms) && guitest::Managed(preferences); }))
-          << "shown and in the state: the main window " << frame->IsShown() << " " << guitest::ManagedState(frame)
-          << (frame->IsIconized() ? " (iconised for the tool kit)" : "")
-          << ", the chat rooms " << rooms->IsShown() << " " << guitest::ManagedState(rooms) << ", the preferences "
-          << preferences->IsShown() << " " << guitest::ManagedState(preferences);
+          << "states " << guitest::ManagedState(frame) << guitest::ManagedState(rooms)
+          << guitest::ManagedState(preferences);
       EXPECT_TRUE(PumpUntil([&] { return top->IsActive() && field->HasFocus(); }, 5000))
-          << "active: the main window " << frame->IsActive() << ", the chat rooms " << rooms->IsActive()
-          << ", the preferences " << preferences->IsActive();
+          << "active: " << name(wxGetActiveWindow() ? wxGetTopLevelParent(wxGetActiveWindow()) : nullptr);
       guitest::KeyPresses presses;
       ASSERT_TRUE(keyboard.Type("k"));
       EXPECT_TRUE(PumpUntil([&] { return presses.count == 1; })) << "the key went nowhere";
-      const wxWindow* to = presses.to ? wxGetTopLevelParent(presses.to) : nullptr;
       EXPECT_EQ(before + "k", field->GetValue());
-      EXPECT_EQ(field, presses.to)
-          << "the key went to " << (to == frame ? "the main window" : to == rooms ? "the chat rooms"
-                                    : to == preferences                     ? "the preferences"
-                                                                            : "another window or none");
+      EXPECT_EQ(field, presses.to) << "the key went to "
+                                   << name(presses.to ? wxGetTopLevelParent(presses.to) : nullptr);
       wxCommandEvent quit;
       frame->OnQuit(quit);
       ASSERT_TRUE(PumpUntil(Gone));
