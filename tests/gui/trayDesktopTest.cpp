@@ -245,10 +245,13 @@ void Tray::KeyboardBackWhereTheUserLeftIt(const std::string& windowManager) {
       frame->OnSwitchChatRooms();
       frame->OnSwitchPreferences();
       auto* preferences = guitest::FindChild<PreferencesFrame>(frame, [](PreferencesFrame*) { return true; });
-      ASSERT_TRUE(PumpUntil(
-          [&] { return guitest::Managed(frame) && guitest::Managed(rooms) && guitest::Managed(preferences); }));
       wxTextCtrl* field = inRoom ? static_cast<wxTextCtrl*>(input->GetTextCtrl())
                                  : guitest::FindChildren<wxTextCtrl>(frame->GetLoginPanel()).at(0);
+      // Shown where the window manager put them, the field too, before the user clicks it.
+      ASSERT_TRUE(PumpUntil([&] {
+        return guitest::Managed(frame) && guitest::Managed(rooms) && guitest::Managed(preferences) &&
+               guitest::Managed(field);
+      }));
       auto* top = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(field));
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
       const wxString before = field->GetValue();
