@@ -41,6 +41,14 @@ bool Settled(wxTopLevelWindow* window) {
   return OnDisplay(window) || (shown && stateOf && (stateOf(shown) & kIconified) != 0);
 }
 
+wxTopLevelWindow* Active() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* top = static_cast<wxTopLevelWindow*>(window);
+    if (top->IsActive()) return top;
+  }
+  return nullptr;
+}
+
 void Activate(wxTopLevelWindow* window) {
   using ServerTime = unsigned (*)(void*);
   using Present = void (*)(void*, unsigned);

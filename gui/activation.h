@@ -6,6 +6,7 @@
 #define PARLAVOX_GUI_ACTIVATION_H
 
 class wxTopLevelWindow;
+class wxWindow;
 
 namespace activation {
 
@@ -14,6 +15,8 @@ namespace activation {
 bool OnDisplay(wxTopLevelWindow* window);
 // Whether a window manager has done with showing `window`: on the display, or kept iconised.
 bool Settled(wxTopLevelWindow* window);
+// The program's top-level window that the window manager made the active one; null when none is.
+wxTopLevelWindow* Active();
 // Asks for `window` to be the active window, in front, from now on.
 void Activate(wxTopLevelWindow* window);
 // Gives `control` the keyboard within its window, the caret and the selection of a text field

@@ -278,11 +278,13 @@ class MainFrame : public wxFrame,
   // are all on the display: a window manager gives the keyboard to each window as it maps it.
   enum { kKeyboardBackId = wxID_HIGHEST + 106 };
   void StartKeyboardBack();
+  bool AllBackOnDisplay();
   void OnKeyboardBack(wxTimerEvent& event);
   wxWeakRef<wxWindow> m_keyboardAtReduce;
   wxWeakRef<wxWindow> m_keyboardBackTo;
   wxTimer m_keyboardBack;
   int m_keyboardBackLooks = 0;
+  bool m_keyboardBackGiven = false;
   // The tool bar offers the chat rooms while rooms are open and their window is hidden.
   void OfferChatRoomsButton();
   // While reduced to the tray, the tray is looked for once a second: when it goes away (the

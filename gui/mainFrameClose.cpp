@@ -56,6 +56,8 @@ constexpr std::chrono::milliseconds kDialogsGrace{400};
 // all mapped, before the keyboard goes back.
 constexpr int kKeyboardBackLookMs = 20;
 constexpr int kKeyboardBackLooks = 150;
+// How many looks after, the keyboard given is watched for a window manager that hands it on.
+constexpr int kKeyboardBackWatch = 15;
 
 // Counts the dialogs inside ShowModal: until it returns, the caller of each still holds its
 // dialog (often on its stack, with the main window as parent). It keeps them too: a file
@@ -206,7 +208,15 @@ void MainFrame::StartKeyboardBack() {
   wxWindow* top = control ? wxGetTopLevelParent(control) : nullptr;
   m_keyboardBackTo = top && top->IsShown() && !control->IsBeingDeleted() ? control : this;
   m_keyboardBackLooks = 0;
+  m_keyboardBackGiven = false;
   m_keyboardBack.Start(kKeyboardBackLookMs);
+}
+
+bool MainFrame::AllBackOnDisplay() {
+  bool mapped = activation::OnDisplay(this);
+  for (wxWindow* window : wxTopLevelWindows)
+    if (window->IsShown() && !activation::Settled(static_cast<wxTopLevelWindow*>(window))) mapped = false;
+  return mapped;
 }
 
 void MainFrame::OnKeyboardBack(wxTimerEvent&) {
@@ -215,19 +225,30 @@ void MainFrame::OnKeyboardBack(wxTimerEvent&) {
     m_keyboardBack.Stop();
     return;
   }
-  // The main window back on the display and every other window shown mapped (or left iconised)
-  // first: the window manager gives the keyboard to each as it maps it, and would take it from
-  // the control given it before the last of them.
-  bool mapped = activation::OnDisplay(this);
-  for (wxWindow* window : wxTopLevelWindows)
-    if (window->IsShown() && !activation::Settled(static_cast<wxTopLevelWindow*>(window))) mapped = false;
-  if (!mapped && ++m_keyboardBackLooks < kKeyboardBackLooks) return;
-  m_keyboardBack.Stop();
   wxWindow* control = m_keyboardBackTo.get();
-  m_keyboardBackTo = nullptr;
   if (!control || control->IsBeingDeleted() || !wxGetTopLevelParent(control)->IsShown()) control = this;
   auto* top = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(control));
-  TRACE_INFO("keyboard back to %s%s", top->GetTitle().utf8_str().data(), mapped ? "" : ", not all mapped");
+  if (!m_keyboardBackGiven) {
+    // The main window back on the display and every other window shown mapped (or left
+    // iconised) first: the window manager gives the keyboard to each as it maps it.
+    const bool mapped = AllBackOnDisplay();
+    if (!mapped && ++m_keyboardBackLooks < kKeyboardBackLooks) return;
+    TRACE_INFO("keyboard back to %s%s", top->GetTitle().utf8_str().data(), mapped ? "" : ", not all mapped");
+    m_keyboardBackGiven = true;
+    m_keyboardBackLooks = 0;
+  } else {
+    // A window manager's word sent for a window mapped last may still come after the keyboard
+    // was given: taken within a moment by another window of the program, it is given back again.
+    if (++m_keyboardBackLooks >= kKeyboardBackWatch) {
+      m_keyboardBack.Stop();
+      m_keyboardBackTo = nullptr;
+      return;
+    }
+    wxTopLevelWindow* active = activation::Active();
+    if (!active || active == top) return;
+    TRACE_INFO("keyboard taken by %s: back to %s", active->GetTitle().utf8_str().data(),
+               top->GetTitle().utf8_str().data());
+  }
   if (control != top) activation::FocusAsLeft(control);
   // The window the user brought back stays in front of them, with the keyboard.
   activation::Activate(top);

@@ -245,6 +245,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(const std::string& windowManager) {
       frame->OnSwitchChatRooms();
       frame->OnSwitchPreferences();
       auto* preferences = guitest::FindChild<PreferencesFrame>(frame, [](PreferencesFrame*) { return true; });
+      // The chat rooms beside the preferences, docked left of the main window: each window in sight.
+      rooms->SetSize(0, 0, preferences->GetPosition().x - 20, 600);
       wxTextCtrl* field = inRoom ? static_cast<wxTextCtrl*>(input->GetTextCtrl())
                                  : guitest::FindChildren<wxTextCtrl>(frame->GetLoginPanel()).at(0);
       // Shown where the window manager put them, the field too, before the user clicks it.
