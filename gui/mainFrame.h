@@ -274,6 +274,17 @@ class MainFrame : public wxFrame,
   bool ComesBackAfterReduce(const wxWindow* window) const;
   std::vector<wxWeakRef<wxWindow>> m_reducedWindows;
   bool m_reduced = false;
+  // The control that had the keyboard at the reduce gets it back once the windows brought back
+  // are all on the display: a window manager gives the keyboard to each window as it maps it.
+  enum { kKeyboardBackId = wxID_HIGHEST + 106 };
+  void StartKeyboardBack();
+  bool AllBackOnDisplay();
+  void OnKeyboardBack(wxTimerEvent& event);
+  wxWeakRef<wxWindow> m_keyboardAtReduce;
+  wxWeakRef<wxWindow> m_keyboardBackTo;
+  wxTimer m_keyboardBack;
+  int m_keyboardBackLooks = 0;
+  bool m_keyboardBackGiven = false;
   // The tool bar offers the chat rooms while rooms are open and their window is hidden.
   void OfferChatRoomsButton();
   // While reduced to the tray, the tray is looked for once a second: when it goes away (the

@@ -3,7 +3,8 @@
 // commands, the end of the session) always exits. Without a tray on the desktop, reducing
 // iconises the main window, since a hidden window could never be brought back; a tray that goes
 // away while the program is reduced to it (the panel ends) brings the window back the same way.
-// Brought back from the tray or from its icon, the program shows again what it had on screen.
+// Brought back from the tray or from its icon, the program shows again what it had on screen, with
+// what was typed in it, and the keyboard goes back to the control that had it.
 //
 // A close is never carried out under a dialog's loop: the dialog's caller still holds it. While
 // a question is on screen a close that may be refused is refused (the question comes first);
@@ -41,6 +42,7 @@
 #include "model/log.h"
 #include "model/processEnd.h"
 #include "model/stringConversion.h"
+#include "gui/activation.h"
 #include "widgets/keptOnTop.h"
 
 namespace {
@@ -49,6 +51,13 @@ bool g_exited = false;
 
 // How long a close that cannot be refused waits for the open dialogs to give way.
 constexpr std::chrono::milliseconds kDialogsGrace{400};
+
+// How often, and how many times at most, the windows brought back are looked at until they are
+// all mapped, before the keyboard goes back.
+constexpr int kKeyboardBackLookMs = 20;
+constexpr int kKeyboardBackLooks = 150;
+// How many looks after, the keyboard given is watched for a window manager that hands it on.
+constexpr int kKeyboardBackWatch = 15;
 
 // Counts the dialogs inside ShowModal: until it returns, the caller of each still holds its
 // dialog (often on its stack, with the main window as parent). It keeps them too: a file
@@ -135,6 +144,8 @@ int MainFrame::AskCloseChoice() {
 
 void MainFrame::ReduceToTray() {
   TRACE_INFO("Status true");
+  m_keyboardAtReduce = wxWindow::FindFocus();
+  m_keyboardBack.Stop();
   const bool tray = wxTaskBarIcon::IsAvailable();
   if (tray) Hide();
   // The docked windows, the chat rooms, the transfers and the profiles and comments opened
@@ -157,7 +168,7 @@ bool MainFrame::ComesBackAfterReduce(const wxWindow* window) const {
   const wxWindow* const own[] = {m_chatRooms, m_files, m_sitesManager, m_contactsManager, m_preferences, m_about};
   for (const wxWindow* kept : own)
     if (window == kept) return true;
-  return dynamic_cast<const ContactInfoFrame*>(window) != nullptr;
+  return ContactInfoFrame::InSet(window);
 }
 
 void MainFrame::Iconize(bool iconize) {
@@ -178,13 +189,69 @@ void MainFrame::ShowReducedWindows() {
   std::vector<wxWeakRef<wxWindow>> windows;
   windows.swap(m_reducedWindows);
   MoveMiniFrames();
-  for (const wxWeakRef<wxWindow>& window : windows)
-    if (window && !window->IsBeingDeleted()) window->Show(true);
+  for (const wxWeakRef<wxWindow>& window : windows) {
+    if (!window || window->IsBeingDeleted()) continue;
+    // What the preferences held comes back as it was: a new showing would reload them.
+    if (window == m_preferences) m_preferences->ShowAgain();
+    else window->Show(true);
+  }
   CommentsFrame::BringBackAll();
   OfferChatRoomsButton();
-  // The window the user brought back stays in front of them.
-  Raise();
+  StartKeyboardBack();
   TRACE_END();
+}
+
+void MainFrame::StartKeyboardBack() {
+  wxWindow* control = m_keyboardAtReduce.get();
+  m_keyboardAtReduce = nullptr;
+  // A control of a window that is not back (a tip, a window closed meanwhile): the main window.
+  wxWindow* top = control ? wxGetTopLevelParent(control) : nullptr;
+  m_keyboardBackTo = top && top->IsShown() && !control->IsBeingDeleted() ? control : this;
+  m_keyboardBackLooks = 0;
+  m_keyboardBackGiven = false;
+  m_keyboardBack.Start(kKeyboardBackLookMs);
+}
+
+bool MainFrame::AllBackOnDisplay() {
+  bool mapped = activation::OnDisplay(this);
+  for (wxWindow* window : wxTopLevelWindows)
+    if (window->IsShown() && !activation::Settled(static_cast<wxTopLevelWindow*>(window))) mapped = false;
+  return mapped;
+}
+
+void MainFrame::OnKeyboardBack(wxTimerEvent&) {
+  // Reduced again meanwhile: nothing to give back.
+  if (m_reduced || !IsShown()) {
+    m_keyboardBack.Stop();
+    return;
+  }
+  wxWindow* control = m_keyboardBackTo.get();
+  if (!control || control->IsBeingDeleted() || !wxGetTopLevelParent(control)->IsShown()) control = this;
+  auto* top = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(control));
+  if (!m_keyboardBackGiven) {
+    // The main window back on the display and every other window shown mapped (or left
+    // iconised) first: the window manager gives the keyboard to each as it maps it.
+    const bool mapped = AllBackOnDisplay();
+    if (!mapped && ++m_keyboardBackLooks < kKeyboardBackLooks) return;
+    TRACE_INFO("keyboard back to %s%s", top->GetTitle().utf8_str().data(), mapped ? "" : ", not all mapped");
+    m_keyboardBackGiven = true;
+    m_keyboardBackLooks = 0;
+  } else {
+    // A window manager's word sent for a window mapped last may still come after the keyboard
+    // was given: taken within a moment by another window of the program, it is given back again.
+    if (++m_keyboardBackLooks >= kKeyboardBackWatch) {
+      m_keyboardBack.Stop();
+      m_keyboardBackTo = nullptr;
+      return;
+    }
+    wxTopLevelWindow* active = activation::Active();
+    if (!active || active == top) return;
+    TRACE_INFO("keyboard taken by %s: back to %s", active->GetTitle().utf8_str().data(),
+               top->GetTitle().utf8_str().data());
+  }
+  if (control != top) activation::FocusAsLeft(control);
+  // The window the user brought back stays in front of them, with the keyboard.
+  activation::Activate(top);
 }
 
 void MainFrame::OfferChatRoomsButton() {

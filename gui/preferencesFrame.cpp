@@ -201,6 +201,12 @@ bool PreferencesFrame::Show(bool show) {
   return result;
 }
 
+void PreferencesFrame::ShowAgain() {
+  TRACE_START();
+  MyMiniFrame::Show(true);
+  TRACE_END();
+}
+
 void PreferencesFrame::OnClose(wxMouseEvent&) {
   TRACE_START();
   Cancel();

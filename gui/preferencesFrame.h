@@ -23,6 +23,9 @@ class PreferencesFrame : public MyMiniFrame {
 
   // Showing reloads every control from the settings first.
   bool Show(bool show = true) override;
+  // Shows the window again as it was hidden, with the edits not yet saved: the program brought
+  // back after a reduce.
+  void ShowAgain();
   // The caption's close button: the edits are dropped.
   void OnClose(wxMouseEvent& event) override;
 

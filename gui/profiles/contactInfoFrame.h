@@ -56,6 +56,8 @@ class ContactInfoFrame : public wxFrame {
   // Only the user's own window reacts: its form is opened to editing or closed to it.
   static void EnableUpdate(const std::string& login, bool enable);
   static void HideAll();
+  // Whether `window` is one of the windows of the set.
+  static bool InSet(const wxWindow* window);
   // At exit: every window closed with force (so destroyed), and the set emptied.
   static void CloseAll();
   // At log-in: every window hidden and destroyed, and the set emptied.

@@ -109,6 +109,12 @@ void ContactInfoFrame::HideAll() {
   TRACE_END();
 }
 
+bool ContactInfoFrame::InSet(const wxWindow* window) {
+  for (const auto& entry : Frames())
+    if (entry.second == window) return true;
+  return false;
+}
+
 void ContactInfoFrame::CloseAll() {
   TRACE_START();
   for (ContactInfoFrame* frame : AllFrames()) frame->Close(true);

@@ -287,6 +287,13 @@ std::string UnderPointer(wxWindow* w, const wxPoint& point) {
   return out.str();
 }
 
+bool OnDisplay(wxWindow* w) {
+  Display* display = OwnDisplay();
+  const unsigned long xid = TopLevelXWindow(w);
+  XWindowAttributes attributes{};
+  return display && xid && XGetWindowAttributes(display, xid, &attributes) && attributes.map_state == IsViewable;
+}
+
 unsigned long ShownWindowTitled(const wxString& title) {
   Display* display = OwnDisplay();
   if (!display) return 0;

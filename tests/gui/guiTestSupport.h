@@ -63,6 +63,10 @@ bool StackedAbove(wxWindow* upper, wxWindow* lower);
 // them is off.
 bool Managed(wxWindow* w);
 
+// The display has the top-level window holding `w` mapped and viewable: on the screen, whatever
+// the tool kit says of it.
+bool OnDisplay(wxWindow* w);
+
 // The top-level window titled `title` (one of the program's, or a box the toolkit shows through
 // the desktop's own dialogs, which is none of its windows), mapped on the display; 0 when none.
 unsigned long ShownWindowTitled(const wxString& title);

@@ -3,6 +3,7 @@
 // remembered choice, the Quit command, and a settings file that cannot be written.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/textctrl.h>
 #include <wx/taskbar.h>
 #include <wx/weakref.h>
 
@@ -191,7 +192,8 @@ TEST_F(MainFrameClose, TheSaveQuestionClosedUnansweredKeepsTheProgram) {
 // button it offers meanwhile. Brought back (the tray's "Open", or un-iconised), it shows them
 // all again: those of open sites and those whose page has closed (two shown before it closed, one
 // made afterwards from a room's tab), and those holding text typed and not sent, with the text,
-// whether their room's tab is open or not.
+// whether their room's tab is open or not; and the preferences with an edit not yet saved. Back
+// means mapped by the display, not only shown for the tool kit.
 TEST_F(MainFrameClose, ReducingHidesEveryCommentsWindow) {
   comments::SetBaseAddress("http://127.0.0.1:9/");
   Config::GetInstance()->SetRememberClose(true);
@@ -231,6 +233,11 @@ TEST_F(MainFrameClose, ReducingHidesEveryCommentsWindow) {
     rooms->Show(true);
     ASSERT_TRUE(guitest::PumpUntil([&] { return rooms->IsShownOnScreen(); }));
     EXPECT_FALSE(roomsButton->IsShown());
+    frame->OnSwitchPreferences();
+    auto* preferences = FindChild<PreferencesFrame>(frame, [](PreferencesFrame*) { return true; });
+    wxTextCtrl* delay = guitest::FindChildren<wxTextCtrl>(preferences).at(0);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::OnDisplay(preferences); }));
+    guitest::Type(delay, "42");
 
     ASSERT_TRUE(SendCloseBox(frame->GetTitle()));
     EXPECT_TRUE(guitest::PumpUntil([&] { return withTray ? !frame->IsShown() : frame->iconized; }));
@@ -252,12 +259,14 @@ TEST_F(MainFrameClose, ReducingHidesEveryCommentsWindow) {
     } else {
       frame->Iconize(false);  // as the desktop does from the window's icon
     }
-    EXPECT_TRUE(guitest::PumpUntil([&] { return frame->IsShownOnScreen() && rooms->IsShownOnScreen(); }));
+    EXPECT_TRUE(guitest::PumpUntil([&] { return guitest::OnDisplay(frame) && guitest::OnDisplay(rooms); }));
     for (size_t i = 0; i < shown.size(); ++i) {
       ASSERT_TRUE(shown[i]) << windows[i].url;
-      EXPECT_TRUE(guitest::PumpUntil([&] { return shown[i]->IsShownOnScreen(); })) << windows[i].url;
+      EXPECT_TRUE(guitest::PumpUntil([&] { return guitest::OnDisplay(shown[i]); })) << windows[i].url;
       EXPECT_EQ(windows[i].typed, shown[i]->GetCommentText()->GetValue()) << windows[i].url;
     }
+    EXPECT_TRUE(guitest::PumpUntil([&] { return guitest::OnDisplay(preferences); }));
+    EXPECT_EQ("42", delay->GetValue().ToStdString());
     EXPECT_EQ(4, rooms->GetNbrChatRooms());
     EXPECT_FALSE(roomsButton->IsShown());
     wxCommandEvent quit;

@@ -24,6 +24,7 @@
 #include "gui/rooms/commentsPageLoader.h"
 #include "gui/rooms/filesFrame.h"
 #include "gui/rooms/myTextCtrl.h"
+#include "gui/rooms/smileyGrid.h"
 #include "gui/rooms/writeMessagePanel.h"
 #include "gui/sites/contactButtonBitmap.h"
 #include "gui/sites/siteInfoToolTip.h"
@@ -260,6 +261,16 @@ class OnTopOnADesktop : public programtest::UnderWindowManager<sitestest::SitesS
            m_panel->GetEventHandler()->ProcessEvent(settings);
            return FindChild<WebSiteInfoFrame>(m_panel, [](WebSiteInfoFrame*) { return true; });
          }},
+        {"smiley grid", [this]() -> wxTopLevelWindow* {
+           WriteMessagePanel* input = Rooms()->GetChatRoom(kSite)->GetWriteMessagePanel();
+           if (!input->GetSmileyGrid() || !input->GetSmileyGrid()->IsShown()) {
+             wxCommandEvent tool(wxEVT_TOOL, WriteMessagePanel::ID_SMILEYS);
+             input->GetEventHandler()->ProcessEvent(tool);
+           }
+           // The pointer over it: the grid goes by itself once the pointer has left it.
+           guitest::SendPointerTo(guitest::Middle(input->GetSmileyGrid()));
+           return input->GetSmileyGrid();
+         }, false, false},
         {"contact tip", hover},
         {"site tip", siteTip, false, false},
         {"notification pop-up", notice, false},

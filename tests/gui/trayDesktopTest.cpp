@@ -1,14 +1,22 @@
 // A real tray host and window manager beside the program: reduced to the tray, the main window
-// comes back iconised when the tray goes away.
+// comes back iconised when the tray goes away; brought back, the program gives the keyboard back
+// where the user left it.
 #include <gtest/gtest.h>
 #include <wx/taskbar.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "gui/loginDialog.h"
 #include "gui/myTaskBar.h"
+#include "gui/preferencesFrame.h"
+#include "gui/rooms/chatRoomPanel.h"
 #include "gui/rooms/chatRoomsNotebook.h"
+#include "gui/rooms/myTextCtrl.h"
+#include "gui/rooms/writeMessagePanel.h"
 #include "tests/gui/mainWindowFixture.h"
 #include "tests/program/desktopProgram.h"
+#include "tests/program/keyboard.h"
+#include "tests/program/screen.h"
 
 // Last: Xlib's macros would clash with the toolkit's names.
 #include <X11/Xlib.h>
@@ -17,13 +25,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
 
 using guitest::PumpUntil;
 
-class Tray : public guitest::MainWindowTest {};
+class Tray : public guitest::MainWindowTest {
+ protected:
+  void KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager);
+};
 
 // The program's tray icons on the display, mapped: `inTray` of them held by a tray host, the
 // others left standing on their own.
@@ -90,6 +102,15 @@ void ClickTrayIcon() {
     sim.MouseClick();
   }
   XCloseDisplay(d);
+}
+
+// Clicks the icon in the tray until the main window shows: a click that comes before the icon
+// is ready is lost.
+void BringBackFromTheTray(wxWindow* frame) {
+  for (int click = 0; click < 5 && !frame->IsShown(); ++click) {
+    ClickTrayIcon();
+    PumpUntil([&] { return frame->IsShown(); }, 2000);
+  }
 }
 
 // The main window is back on the screen and the program has heard so: the display has it mapped
@@ -169,10 +190,7 @@ TEST_F(Tray, GoneWhileReducedTheMainWindowComesBackIconised) {
     if (round == 0) {
       // The user brings the window back from the tray: the watch stops, and starts again when
       // the window goes back to the tray.
-      for (int click = 0; click < 5 && !frame->IsShown(); ++click) {
-        ClickTrayIcon();
-        PumpUntil([&] { return frame->IsShown(); }, 2000);
-      }
+      BringBackFromTheTray(frame);
       ASSERT_TRUE(PumpUntil([&] { return Back(frame); }));
       EXPECT_TRUE(PumpUntil([&] { return rooms->IsShownOnScreen(); }));
       EXPECT_TRUE(PumpUntil([&] { return !frame->GetTrayWatch().IsRunning(); }, 3000));
@@ -192,5 +210,88 @@ TEST_F(Tray, GoneWhileReducedTheMainWindowComesBackIconised) {
     EXPECT_EQ(0, ShownIcons().astray + ShownIcons().inTray);
   }
 }
+
+// Reduced with the chat rooms and the preferences on screen, the user typing in a field of the main
+// window or in a room, and brought back from the tray icon, from a task bar (the window iconised
+// where there is no tray) or un-iconised: once every window is back, the keys typed next go on in
+// that field after what it held, not into the last window shown again.
+void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager) {
+  auto manager = programtest::DesktopProgram::WindowManager(windowManager);
+  ASSERT_TRUE(manager->Up()) << manager->Errors();
+  Config::GetInstance()->SetRememberClose(true);
+  Config::GetInstance()->SetClose(false);
+  const struct {
+    const char* name;
+    bool tray;
+    std::function<void(wxWindow*)> bringBack;
+  } ways[] = {
+      {"the tray icon", true, BringBackFromTheTray},
+      {"a task bar", false, Activate},
+      {"un-iconised", false, [](wxWindow* frame) { static_cast<wxTopLevelWindow*>(frame)->Iconize(false); }},
+  };
+  programtest::Screen screen;
+  programtest::Keyboard keyboard;
+  for (const auto& way : ways) {
+    for (const bool inRoom : {false, true}) {
+      SCOPED_TRACE(std::string(way.name) + (inRoom ? ", typing in a room" : ", typing in the main window"));
+      auto tray = way.tray ? programtest::DesktopProgram::TrayHost() : nullptr;
+      ASSERT_TRUE(PumpUntil([&] { return wxTaskBarIcon::IsAvailable() == way.tray; }));
+      guitest::SpyMainFrame* frame = Open();
+      auto* rooms = guitest::FindChild<ChatRoomsNotebook>(frame, [](ChatRoomsNotebook*) { return true; });
+      rooms->CreateChatRoom("http://typed.example/", "typed.example", "Chatroom opened");
+      // Open to typing, as once the server accepted the user there.
+      WriteMessagePanel* input = rooms->GetChatRoom("http://typed.example/")->GetWriteMessagePanel();
+      input->EnableSendMessage(true);
+      frame->OnSwitchChatRooms();
+      frame->OnSwitchPreferences();
+      auto* preferences = guitest::FindChild<PreferencesFrame>(frame, [](PreferencesFrame*) { return true; });
+      // The chat rooms beside the preferences, docked left of the main window: each window in sight.
+      rooms->SetSize(0, 0, preferences->GetPosition().x - 20, 600);
+      wxTextCtrl* field = inRoom ? static_cast<wxTextCtrl*>(input->GetTextCtrl())
+                                 : guitest::FindChildren<wxTextCtrl>(frame->GetLoginPanel()).at(0);
+      // Shown where the window manager put them, the field too, before the user clicks it.
+      ASSERT_TRUE(PumpUntil([&] {
+        return guitest::Managed(frame) && guitest::Managed(rooms) && guitest::Managed(preferences) &&
+               guitest::Managed(field);
+      }));
+      auto* top = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(field));
+      ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
+      const wxString before = field->GetValue();
+
+      // Reduced by the desktop's close of the main window (its close box, a task bar's close), and
+      // the program has heard that the window manager iconised it (a user is never quicker).
+      ASSERT_TRUE(screen.Close(guitest::TopLevelXWindow(frame)));
+      ASSERT_TRUE(PumpUntil([&] {
+        return !rooms->IsShown() && !preferences->IsShown() &&
+               guitest::ManagedState(frame) == (way.tray ? 0 : IconicState) && frame->IsIconized() == !way.tray;
+      }));
+      way.bringBack(frame);
+      const auto name = [&](const wxWindow* w) {
+        return w == frame         ? "the main window"
+               : w == rooms       ? "the chat rooms"
+               : w == preferences ? "the preferences"
+                                  : "none";
+      };
+      ASSERT_TRUE(PumpUntil([&] { return Back(frame) && guitest::Managed(rooms) && guitest::Managed(preferences); }))
+          << "states " << guitest::ManagedState(frame) << guitest::ManagedState(rooms)
+          << guitest::ManagedState(preferences);
+      EXPECT_TRUE(PumpUntil([&] { return top->IsActive() && field->HasFocus(); }, 5000))
+          << "active: " << name(wxGetActiveWindow() ? wxGetTopLevelParent(wxGetActiveWindow()) : nullptr);
+      guitest::KeyPresses presses;
+      ASSERT_TRUE(keyboard.Type("k"));
+      EXPECT_TRUE(PumpUntil([&] { return presses.count == 1; })) << "the key went nowhere";
+      EXPECT_EQ(before + "k", field->GetValue());
+      EXPECT_EQ(field, presses.to) << "the key went to "
+                                   << name(presses.to ? wxGetTopLevelParent(presses.to) : nullptr);
+      wxCommandEvent quit;
+      frame->OnQuit(quit);
+      ASSERT_TRUE(PumpUntil(Gone));
+    }
+  }
+}
+
+TEST_F(Tray, BroughtBackUnderXfwm4TheKeyboardIsWhereTheUserLeftIt) { KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Xfwm4); }
+
+TEST_F(Tray, BroughtBackUnderMetacityTheKeyboardIsWhereTheUserLeftIt) { KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Metacity); }
 
 }  // namespace
