@@ -36,6 +36,7 @@ class LoginDialog;
 class Manager;
 class MyTaskBar;
 class NicknamePanel;
+class PointerMoves;
 class NotifyAction;
 class PreferencesFrame;
 class SitesPanel;
@@ -283,6 +284,13 @@ class MainFrame : public wxFrame,
   wxWeakRef<wxWindow> m_keyboardAtReduce;
   wxWeakRef<wxWindow> m_keyboardBackTo;
   wxTimer m_keyboardBack;
+  // The user's own click in any window of the program meanwhile: the keyboard is where the user
+  // put it, and nothing is given back any more.
+  std::unique_ptr<PointerMoves> m_clicksMeanwhile;
+  // The windows on screen when the keyboard was given back: one of them taking it just after is a
+  // window manager's late word for it, not the user's choice.
+  std::vector<wxWeakRef<wxWindow>> m_shownAtKeyboardBack;
+  void StopKeyboardBack();
   int m_keyboardBackLooks = 0;
   bool m_keyboardBackGiven = false;
   // The tool bar offers the chat rooms while rooms are open and their window is hidden.

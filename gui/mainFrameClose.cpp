@@ -43,6 +43,7 @@
 #include "model/processEnd.h"
 #include "model/stringConversion.h"
 #include "gui/activation.h"
+#include "gui/sites/pointerMoves.h"
 #include "widgets/keptOnTop.h"
 
 namespace {
@@ -145,7 +146,7 @@ int MainFrame::AskCloseChoice() {
 void MainFrame::ReduceToTray() {
   TRACE_INFO("Status true");
   m_keyboardAtReduce = wxWindow::FindFocus();
-  m_keyboardBack.Stop();
+  StopKeyboardBack();
   const bool tray = wxTaskBarIcon::IsAvailable();
   if (tray) Hide();
   // The docked windows, the chat rooms, the transfers and the profiles and comments opened
@@ -197,6 +198,9 @@ void MainFrame::ShowReducedWindows() {
   }
   CommentsFrame::BringBackAll();
   OfferChatRoomsButton();
+  // The window the user brought back stays in front of them; the keyboard follows once every
+  // window shown again is on the display.
+  Raise();
   StartKeyboardBack();
   TRACE_END();
 }
@@ -210,6 +214,24 @@ void MainFrame::StartKeyboardBack() {
   m_keyboardBackLooks = 0;
   m_keyboardBackGiven = false;
   m_keyboardBack.Start(kKeyboardBackLookMs);
+  if (!m_clicksMeanwhile) {
+    // Called from the event filter: it is switched off later, out of the filters' walk.
+    m_clicksMeanwhile.reset(new PointerMoves(
+        [this] {
+          m_keyboardBack.Stop();
+          m_keyboardBackTo = nullptr;
+          CallAfter(&MainFrame::StopKeyboardBack);
+        },
+        PointerMoves::Presses()));
+  }
+  m_clicksMeanwhile->Watch(true);
+}
+
+void MainFrame::StopKeyboardBack() {
+  m_keyboardBack.Stop();
+  m_keyboardBackTo = nullptr;
+  m_shownAtKeyboardBack.clear();
+  if (m_clicksMeanwhile) m_clicksMeanwhile->Watch(false);
 }
 
 bool MainFrame::AllBackOnDisplay() {
@@ -222,7 +244,7 @@ bool MainFrame::AllBackOnDisplay() {
 void MainFrame::OnKeyboardBack(wxTimerEvent&) {
   // Reduced again meanwhile: nothing to give back.
   if (m_reduced || !IsShown()) {
-    m_keyboardBack.Stop();
+    StopKeyboardBack();
     return;
   }
   wxWindow* control = m_keyboardBackTo.get();
@@ -236,16 +258,24 @@ void MainFrame::OnKeyboardBack(wxTimerEvent&) {
     TRACE_INFO("keyboard back to %s%s", top->GetTitle().utf8_str().data(), mapped ? "" : ", not all mapped");
     m_keyboardBackGiven = true;
     m_keyboardBackLooks = 0;
+    m_shownAtKeyboardBack.clear();
+    for (wxWindow* window : wxTopLevelWindows)
+      if (window->IsShown()) m_shownAtKeyboardBack.emplace_back(window);
   } else {
     // A window manager's word sent for a window mapped last may still come after the keyboard
     // was given: taken within a moment by another window of the program, it is given back again.
     if (++m_keyboardBackLooks >= kKeyboardBackWatch) {
-      m_keyboardBack.Stop();
-      m_keyboardBackTo = nullptr;
+      StopKeyboardBack();
       return;
     }
     wxTopLevelWindow* active = activation::Active();
     if (!active || active == top) return;
+    // A window shown since is one the user opened: the keyboard is the user's to place.
+    const auto wasShown = [active](const wxWeakRef<wxWindow>& shown) { return shown.get() == active; };
+    if (std::none_of(m_shownAtKeyboardBack.begin(), m_shownAtKeyboardBack.end(), wasShown)) {
+      StopKeyboardBack();
+      return;
+    }
     TRACE_INFO("keyboard taken by %s: back to %s", active->GetTitle().utf8_str().data(),
                top->GetTitle().utf8_str().data());
   }

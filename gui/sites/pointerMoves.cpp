@@ -1,10 +1,18 @@
 #include "gui/sites/pointerMoves.h"
 
-#include <wx/event.h>
-
+#include <algorithm>
 #include <utility>
 
-PointerMoves::PointerMoves(std::function<void()> moved) : m_moved(std::move(moved)) {}
+std::vector<wxEventType> PointerMoves::Moves() {
+  return {wxEVT_MOTION, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL};
+}
+
+std::vector<wxEventType> PointerMoves::Presses() {
+  return {wxEVT_LEFT_DOWN, wxEVT_MIDDLE_DOWN, wxEVT_RIGHT_DOWN, wxEVT_AUX1_DOWN, wxEVT_AUX2_DOWN};
+}
+
+PointerMoves::PointerMoves(std::function<void()> moved, std::vector<wxEventType> kinds)
+    : m_moved(std::move(moved)), m_kinds(std::move(kinds)) {}
 
 PointerMoves::~PointerMoves() { Watch(false); }
 
@@ -16,8 +24,6 @@ void PointerMoves::Watch(bool on) {
 }
 
 int PointerMoves::FilterEvent(wxEvent& event) {
-  const wxEventType type = event.GetEventType();
-  if (type == wxEVT_MOTION || type == wxEVT_ENTER_WINDOW || type == wxEVT_LEAVE_WINDOW || type == wxEVT_MOUSEWHEEL)
-    m_moved();
+  if (std::find(m_kinds.begin(), m_kinds.end(), event.GetEventType()) != m_kinds.end()) m_moved();
   return Event_Skip;
 }
