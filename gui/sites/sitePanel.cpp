@@ -343,6 +343,12 @@ void SitePanel::UpdateGrade(int grade) {
 SiteInfoToolTip* SitePanel::GetSiteToolTip() {
   if (!m_siteToolTip) {
     m_siteToolTip = new SiteInfoToolTip(this, m_manager, m_urlInfo);
+    // Hidden otherwise than for a menu of the panel: put away, until the pointer leaves the name
+    // (the panel's own hiding for the pointer gone clears the mark again at once).
+    m_siteToolTip->Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+      event.Skip();
+      if (!event.IsShown() && !m_menuShown) m_siteTipPutAway = true;
+    });
     m_siteToolTip->SetNbrUsers(int(m_people.size()), m_nbrChatRoomUsers);
     m_siteToolTip->SetGrade(float(m_urlInfo.GetUserGrade()), m_meanGrade);
   }

@@ -306,6 +306,9 @@ class SitePanel : public wxPanel {
   // The size the panel was last laid out at on being sized.
   wxSize m_laidOutSize;
   SiteInfoToolTip* m_siteToolTip = nullptr;
+  // The site's tip was put away by the user (a click on it, the desktop's close): it stays away
+  // while the pointer rests on the name, and shows again once the pointer left and came back.
+  bool m_siteTipPutAway = false;
   // Children of the panel, made when first needed and gone with it.
   ContactInfoToolTip* m_contactToolTip = nullptr;
   ContactButtonBitmap* m_hoveredContact = nullptr;

@@ -6,7 +6,9 @@
 // between them. A person's tip shows while the pointer rests on the person's avatar, 10 pixels
 // below the panel, and hides once it leaves the avatars. Neither shows while a menu of the panel
 // is open, nor while the user works in another program: a pointer resting on the name or an
-// avatar meanwhile is looked at again once it moves, or once the menu closed.
+// avatar meanwhile is looked at again once it moves, or once the menu closed. A site's tip the
+// user put away (a click on it, the desktop's close) stays away while the pointer rests on the
+// name or moves over it, until the pointer left the name and came back.
 #include <wx/utils.h>
 
 #include <wx/app.h>
@@ -49,8 +51,12 @@ void SitePanel::WatchPointer(wxWindow* window) {
   };
   window->Bind(wxEVT_ENTER_WINDOW, follow);
   window->Bind(wxEVT_MOTION, follow);
-  // Off the name or an avatar: its tip hides, with nothing ticking meanwhile.
-  window->Bind(wxEVT_LEAVE_WINDOW, follow);
+  // Off the name or an avatar: its tip hides, with nothing ticking meanwhile. Off the name, a site's
+  // tip the user put away may show again: the pointer may be back before the look.
+  window->Bind(wxEVT_LEAVE_WINDOW, [this, window, follow](wxMouseEvent& event) {
+    if (!m_siteLabel->GetScreenRect().Contains(window->ClientToScreen(event.GetPosition()))) m_siteTipPutAway = false;
+    follow(event);
+  });
 }
 
 SitePanel::Hover SitePanel::UpdateToolTip(const wxPoint& pointer, bool inView) {
@@ -81,7 +87,8 @@ SitePanel::Hover SitePanel::UpdateSiteToolTip(const wxPoint& pointer) {
       return OverTheList(pointer) ? Hover::kShown : Hover::kTracking;
     m_siteToolTip->Hide();
   }
-  if (!onName || m_menuShown || m_retired || !IsFront(this, m_siteToolTip)) return Hover::kIdle;
+  if (!onName) m_siteTipPutAway = false;
+  if (!onName || m_siteTipPutAway || m_menuShown || m_retired || !IsFront(this, m_siteToolTip)) return Hover::kIdle;
   GetSiteToolTip()->ShowBeside(m_siteLabel->GetScreenRect(), wxGetTopLevelParent(this));
   return Hover::kShown;
 }

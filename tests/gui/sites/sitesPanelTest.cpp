@@ -9,6 +9,7 @@
 #include "gui/profiles/contactInfoToolTip.h"
 #include "gui/sites/contactButtonBitmap.h"
 #include "gui/sites/extensionButtonBitmap.h"
+#include "gui/sites/siteInfoToolTip.h"
 #include "gui/pictures.h"
 #include "tests/gui/sites/sitesPanelFixture.h"
 
@@ -312,6 +313,30 @@ TEST_F(SitesPanelTest, APointerAtRestOnANameOrAnAvatarWakesNothing) {
   EXPECT_TRUE(menuSeen);
   EXPECT_TRUE(guitest::PumpUntil([&] { return tip->IsShownOnScreen(); })) << "once the menu is closed";
   ExpectNoLooksAtRest("on the name, the menu closed", true);
+}
+
+// The site's tip put away by the desktop's close while the pointer rests on the name stays away
+// however the pointer moves over the name, and shows again once it left the name and came back,
+// however soon.
+TEST_F(SitesPanelTest, ATipPutAwayStaysAwayUntilThePointerLeavesTheName) {
+  CountLooks();
+  SitePanel* panel = m_sites->AddSitePanel(Site("http://a.example/"), "a.example/");
+  wxWindow* name = panel->GetSiteLabel()->GetInnerText();
+  SiteInfoToolTip* tip = panel->GetSiteToolTip();
+  Activate();
+  ASSERT_TRUE(guitest::MovePointer(name, guitest::Middle(name)));
+  ASSERT_TRUE(guitest::PumpUntil([&] { return tip->IsShownOnScreen(); }));
+  tip->Close();
+  ASSERT_FALSE(tip->IsShown());
+  for (const wxPoint nudge : {wxPoint(1, 0), wxPoint(-1, 1)}) {
+    m_looks = 0;
+    ASSERT_TRUE(guitest::MovePointer(name, guitest::Middle(name) + nudge));
+    EXPECT_TRUE(guitest::PumpUntil([&] { return m_looks > 0 && !m_sites->IsFollowingPointer(); })) << "no look";
+    EXPECT_FALSE(tip->IsShown()) << "shown again with the pointer still on the name";
+  }
+  guitest::SendPointerTo(m_frame->GetScreenRect().GetBottomRight() + wxPoint(30, 30));
+  ASSERT_TRUE(guitest::MovePointer(name, guitest::Middle(name)));
+  EXPECT_TRUE(guitest::PumpUntil([&] { return tip->IsShownOnScreen(); })) << "the pointer left and came back";
 }
 
 }  // namespace
