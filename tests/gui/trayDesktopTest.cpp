@@ -290,8 +290,12 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
   }
 }
 
-TEST_F(Tray, BroughtBackUnderXfwm4TheKeyboardIsWhereTheUserLeftIt) { KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Xfwm4); }
+TEST_F(Tray, BroughtBackUnderXfwm4TheKeyboardIsWhereTheUserLeftIt) {
+  KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Xfwm4);
+}
 
-TEST_F(Tray, BroughtBackUnderMetacityTheKeyboardIsWhereTheUserLeftIt) { KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Metacity); }
+TEST_F(Tray, BroughtBackUnderMetacityTheKeyboardIsWhereTheUserLeftIt) {
+  KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Metacity);
+}
 
 }  // namespace
