@@ -284,7 +284,11 @@ class OnTopOnADesktop : public programtest::UnderWindowManager<sitestest::SitesS
     if (window == Frame()) window->Show(false);
     else EXPECT_TRUE(ClosedByTheDesktop(window, byKeys));
     const bool hidden = Until([&] { return !held || (!held->IsShown() && guitest::ManagedState(held) == 0); });
-    guitest::SendPointerTo(Frame()->ClientToScreen(wxPoint(5, 5)));
+    // Off the name and the avatar, and the program told so (over the main window, when shown),
+    // before the pointer comes back.
+    const wxPoint away = Frame()->ClientToScreen(wxPoint(5, 5));
+    if (Frame()->IsShown()) EXPECT_TRUE(guitest::MovePointer(Frame(), away));
+    else guitest::SendPointerTo(away);
     return hidden;
   }
   ::testing::AssertionResult Shown(wxTopLevelWindow* window, bool layer, bool onTop) {
