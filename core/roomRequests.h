@@ -70,7 +70,6 @@ class RoomRequests {
   // The new link has answered one of its own requests: the server has delivered whatever it
   // still held of the ended link's, and no later answer is a late one.
   void NewLinkAnswered();
-  size_t Size() const { return m_records.size(); }
 
  private:
   struct Record {
