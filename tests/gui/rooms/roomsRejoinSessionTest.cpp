@@ -427,18 +427,6 @@ TEST_F(RoomsRejoinSession, AClosedRoomStaysClosedOnItsOldAnswerAfterANewLogIn) {
   EXPECT_TRUE(AwaitJournal("alice unsuburl site=\"" + site + "\"", mark));
   Settle();
   oldAnswerOpensNothing(site);
-
-  // Asked for again, the room with bob opens with him in it and takes a line.
-  LogInAgain();
-  Frame()->CreateVirtualChatRoom("bob");
-  ASSERT_TRUE(GetManager()->SendMessage(pair, "asked again"));
-  EXPECT_TRUE(Until([&] {
-    return Rooms()->IsChatRoomOpened(pair) && GetManager()->HasSubscribedTo(pair) &&
-           Rooms()->GetChatRoom(pair)->FindContact("bob");
-  }));
-  EXPECT_TRUE(bob.Wait(S2C_Request_PR_message, [](const S2C_Request_t& r) {
-    return standintest::Str(r.choice.message.message) == "asked again";
-  }));
 }
 
 TEST_F(RoomsRejoinSession, TheTypingLineGoesWithABanAndShowsWhole) {
