@@ -9,9 +9,9 @@
 //   asked, left while asked --the link ends--> asked on an ended link
 //   asked on an ended link --its late answer--> answer dropped
 //   asked on an ended link --the new link's first answers are in, or it ends too--> (none)
-//   answer dropped --asked again, someone speaks in the room, or the link ends--> ...
-// Asking again makes any record asked; someone speaking in the room forgets a record that only
-// says the user left it.
+//   answer dropped --someone speaks in the room, or the link ends--> (none)
+// Asking again makes any record but `in` asked; someone speaking in the room forgets a record
+// that only says the user left it.
 #ifndef PARLAVOX_CORE_ROOMREQUESTS_H
 #define PARLAVOX_CORE_ROOMREQUESTS_H
 
