@@ -31,6 +31,7 @@
 
 #include "core/guiEvents.h"
 #include "core/roomMembers.h"
+#include "core/roomRequests.h"
 #include "core/siteVisitors.h"
 #include "core/unconfirmedSends.h"
 #include "model/contactEvent.h"
@@ -237,13 +238,14 @@ class Manager : public wxEvtHandler {
 
   // -- Membership, messages and typing.
   bool HasSubscribedTo(const std::string& room) const;
-  // True between a subscription sent and its answer (or the end of the session).
-  bool IsSubscribing(const std::string& room) const { return m_subscribing.count(room) != 0; }
+  // True between a subscription sent and its answer (or the end of the session), unless the user
+  // left the room meanwhile.
+  bool IsSubscribing(const std::string& room) const { return m_roomRequests.IsAsked(room); }
   // Sends the room's subscription unless it is held already or one is on its way: a room is
   // asked for once, however often the user types or writes before the answer.
   void SubscribeChatRoom(const std::string& room);
   void UnsubscribeChatRoom(const std::string& room);
-  std::vector<std::string> GetSubscribedChatRooms() const { return m_subscribedRooms; }
+  std::vector<std::string> GetSubscribedChatRooms() const { return m_roomRequests.RoomsIn(); }
   std::vector<ContactInfo*> GetSubscribedContacts(const std::string& room) const;
   // True once the message is on its way; only then is it shown as the user's own line. Refused
   // when not connected, longer than the settings' maximum, or not valid UTF-8.
@@ -451,18 +453,13 @@ class Manager : public wxEvtHandler {
   long m_eventCounter = 0;
   std::vector<Smiley*> m_builtinSmileys;
   std::map<std::string, std::vector<Smiley*>> m_customSmileys;
-  std::vector<std::string> m_subscribedRooms;
-  // Subscriptions sent and not answered yet.
-  std::set<std::string> m_subscribing;
-  // Rooms the user left while their subscription was on its way: the server's answer, and the
-  // members and history it sends with it, open nothing. Until the user asks for the room again,
-  // someone speaks in it, or the session ends.
-  std::set<std::string> m_leftWhileAsking;
-  // The rooms asked for on a link that ended before the server answered: an answer delivered on a
-  // later link is no wish of the user's any more, until the room is asked for again.
-  std::set<std::string> m_askedOnEndedLink;
+  // Every room the user is in, asks for, or left while asking for, each in one state.
+  RoomRequests m_roomRequests;
   // What the server sends of a room the user left while asking for it, dropped; true if so.
   bool LeftWhileAsking(const std::string& room, const char* what) const;
+  // The answer about a room (subscribed or not) that the user asked for on this link or never
+  // asked for; false when it is dropped.
+  bool TakeRoomAnswer(const std::string& site);
   // Whether the room is a one-to-one room the user is neither in nor asking for: what the server
   // sends of it (traced as `what`) is dropped, the user having left it meanwhile.
   bool OutOfPrivateRoom(const std::string& room, const char* what) const;
@@ -478,7 +475,6 @@ class Manager : public wxEvtHandler {
   // When each extension name was last heard of (a counter), to forget the oldest.
   std::map<std::string, unsigned long long> m_extensionHeard;
   unsigned long long m_extensionCounter = 0;
-  std::map<std::string, bool> m_virtualRoomRequests;
   std::string m_pendingErrors;
   static constexpr size_t kMaxPendingErrors = 48 * 1024;
   std::string m_webToken;

@@ -267,10 +267,7 @@ void Manager::Disconnect(bool closing, bool notifyServer) {
   for (const auto& room : m_roomMembers)
     for (const ContactInfo* member : room.second.List()) gone.push_back(member->GetLogin());
   m_roomMembers.clear();
-  m_subscribedRooms.clear();
-  m_askedOnEndedLink.insert(m_subscribing.begin(), m_subscribing.end());
-  m_subscribing.clear();
-  m_leftWhileAsking.clear();
+  m_roomRequests.LinkEnded();
   config->GetContactInfo()->ClearSubscriptions();
   for (auto& entry : m_contacts) entry.second->ClearSubscriptions();
   ForgetUnseenStrangers(gone);

@@ -97,6 +97,8 @@ void Manager::DisconnectMessenger(MessengerInfo* account) {
 void Manager::ReceiveAvailableMessengerProtocols(const MessengerProtocols_t& protocols) {
   MANAGER_GUI_THREAD_ONLY();
   TRACE_START_ARGS("%d", protocols.list.count);
+  // Every log-in asks for the list: the link has answered a request of its own.
+  m_roomRequests.NewLinkAnswered();
   Config* config = Config::GetInstance();
   // Panels may still hold the protocols of the last list.
   for (MessengerProtocolInfo* dropped : config->GetMessengerProtocols()) m_droppedProtocols.emplace_back(dropped);

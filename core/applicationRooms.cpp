@@ -79,7 +79,7 @@ long Utf8Length(const std::string& text) {
 // ---- Membership
 
 bool Manager::HasSubscribedTo(const std::string& room) const {
-  return std::find(m_subscribedRooms.begin(), m_subscribedRooms.end(), room) != m_subscribedRooms.end();
+  return m_roomRequests.IsIn(room);
 }
 
 void Manager::SubscribeChatRoom(const std::string& room) {
@@ -90,17 +90,13 @@ void Manager::SubscribeChatRoom(const std::string& room) {
     TRACE_END_RESULT("(skip)");
     return;
   }
-  if (client->SendSubscribeChatRoom(m_authKey, room)) {
-    m_subscribing.insert(room);
-    // Asked for again: its answer is the user's wish once more.
-    m_leftWhileAsking.erase(room);
-    m_askedOnEndedLink.erase(room);
-  }
+  // Asked for again, a room left while asked for is the user's wish once more.
+  if (client->SendSubscribeChatRoom(m_authKey, room)) m_roomRequests.Ask(room, false);
   TRACE_END();
 }
 
 bool Manager::LeftWhileAsking(const std::string& room, const char* what) const {
-  if (!m_leftWhileAsking.count(room)) return false;
+  if (!m_roomRequests.IsLeft(room)) return false;
   TRACE_INFO("%s of %s, left since it was asked for: dropped", what, room.c_str());
   return true;
 }
@@ -111,30 +107,44 @@ bool Manager::OutOfPrivateRoom(const std::string& room, const char* what) const 
   return true;
 }
 
+bool Manager::TakeRoomAnswer(const std::string& site) {
+  // The server answers the requests of a link in their order, and delivers what it still held of
+  // an ended link on the next one, ahead of anything that link asks. An answer about a room, of
+  // whatever kind, is therefore taken as follows:
+  // - the room is asked for on this link: the answer to the user's request;
+  // - the user left the room while asking for it, on this link or on the last ended one (its page
+  //   closed before the answer, or the link ended with the room still asked for and the room was
+  //   not asked for again): a late answer, dropped with what comes behind it;
+  // - otherwise the server, or the other person of a one-to-one room, opens the room. A request
+  //   of the last ended link counts only until this link has answered a request of its own (the
+  //   protocols every log-in asks for, or a room): what the server held back came before that.
+  // The message alone cannot tell a late answer from the other person opening the room: in the
+  // few moments before the new link's first answers, his opening is taken for the late answer,
+  // and his first line opens the room.
+  switch (m_roomRequests.Answered(site)) {
+    case RoomRequests::Answer::kAsked:
+      m_roomRequests.NewLinkAnswered();
+      return true;
+    case RoomRequests::Answer::kUnasked:
+      return true;
+    case RoomRequests::Answer::kIn:
+      TRACE_INFO("answer of %s, in it already: skipped", site.c_str());
+      return false;
+    case RoomRequests::Answer::kDropped:
+      break;
+  }
+  TRACE_INFO("answer of %s, left since it was asked for: dropped", site.c_str());
+  return false;
+}
+
 void Manager::SubscribeChatRoomAck(const std::string& site, long answer) {
   MANAGER_GUI_THREAD_ONLY();
   TRACE_START_ARGS("%s, %ld", site.c_str(), answer);
-  // The user closed the room's tab before the server answered, and the server has been told so
-  // since: whatever the answer, there is nothing to open, nor to tell.
-  if (LeftWhileAsking(site, "answer")) {
-    std::string other = IsPrivateChatRoom(site);
-    if (!other.empty()) m_virtualRoomRequests.erase(other);
-    TRACE_END_RESULT("(left)");
-    return;
-  }
-  const bool asked = m_subscribing.erase(site) != 0;
-  if (HasSubscribedTo(site)) {
+  if (!TakeRoomAnswer(site)) {
     TRACE_END_RESULT("(skip)");
     return;
   }
   std::string other = IsPrivateChatRoom(site);
-  // An answer to a request of an ended session is no wish of the user's any more; one the user
-  // never asked for is the other person opening the room, and opens it here too.
-  if (!other.empty() && !asked && m_askedOnEndedLink.erase(site)) {
-    m_virtualRoomRequests.erase(other);
-    TRACE_END_RESULT("(not asked for)");
-    return;
-  }
   if (!other.empty() && (answer == SubscribeStatus_subscribed || answer == SubscribeStatus_blocked)) {
     CreateVirtualChatRoomAck(other, site, answer);
     TRACE_END();
@@ -145,12 +155,12 @@ void Manager::SubscribeChatRoomAck(const std::string& site, long answer) {
   if (answer == SubscribeStatus_subscribed) {
     code = GUI_SUBSCRIBE_CHATROOM_OK;
     GetOwnContactInfo()->SubscribeTo(site);
-    m_subscribedRooms.push_back(site);
+    m_roomRequests.Enter(site);
     m_acceptanceEntries = kEntriesWithAcceptance;
-  } else if (answer == SubscribeStatus_banned) {
-    code = GUI_SUBSCRIBE_CHATROOM_BANNED;
-  } else if (answer == SubscribeStatus_blocked) {
-    code = 0;
+  } else {
+    m_roomRequests.Forget(site);
+    if (answer == SubscribeStatus_banned) code = GUI_SUBSCRIBE_CHATROOM_BANNED;
+    else if (answer == SubscribeStatus_blocked) code = 0;
   }
   wxArrayString texts;
   texts.Add(std2wx(site));
@@ -163,8 +173,7 @@ void Manager::SubscribeChatRoomAck(const std::string& site, long answer) {
 void Manager::UnsubscribeChatRoom(const std::string& room) {
   MANAGER_GUI_THREAD_ONLY();
   TRACE_START_ARGS("%s", room.c_str());
-  EraseFirst(m_subscribedRooms, room);
-  if (m_subscribing.erase(room)) m_leftWhileAsking.insert(room);
+  m_roomRequests.Leave(room);
   ClientSideRequest* client = Client();
   if (m_connected && client) client->SendUnsubscribeChatRoom(m_authKey, room);
   std::string other = IsPrivateChatRoom(room);
@@ -400,7 +409,7 @@ void Manager::ReceiveMessage(const std::string& site, const std::string& login, 
   // one-to-one room the user did not ask for. Someone speaking in it now is news, as in any room
   // the user is not in.
   if (history && (LeftWhileAsking(site, "history") || OutOfPrivateRoom(site, "history"))) return;
-  if (!history && login != GetLogin()) m_leftWhileAsking.erase(site);
+  if (!history && login != GetLogin()) m_roomRequests.Spoken(site);
   std::string nickname = GetContactInfo(login)->GetNickname();
   // The first word in a one-to-one room the other user opened opens it here too.
   if (HasPrivatePrefix(site) && !HasSubscribedTo(site) && login != GetLogin() && !IsPrivateChatRoom(site).empty())
@@ -548,7 +557,7 @@ std::string Manager::CreateVirtualChatRoom(const std::string& login, bool* exist
     return name;
   }
   if (IsSubscribing(name)) {
-    m_virtualRoomRequests[login] = true;
+    m_roomRequests.WantFocus(name);
     TRACE_END_RESULT("asked already");
     return name;
   }
@@ -556,10 +565,7 @@ std::string Manager::CreateVirtualChatRoom(const std::string& login, bool* exist
     TRACE_END_RESULT("refused");
     return "";
   }
-  m_subscribing.insert(name);
-  m_leftWhileAsking.erase(name);
-  m_askedOnEndedLink.erase(name);
-  m_virtualRoomRequests[login] = true;
+  m_roomRequests.Ask(name, true);
   TRACE_END();
   return name;
 }
@@ -567,19 +573,15 @@ std::string Manager::CreateVirtualChatRoom(const std::string& login, bool* exist
 void Manager::CreateVirtualChatRoomAck(const std::string& login, const std::string& room, long answer) {
   MANAGER_GUI_THREAD_ONLY();
   TRACE_START_ARGS("%s, %s, %ld", login.c_str(), room.c_str(), answer);
-  m_subscribing.erase(room);
-  bool focus = false;
-  auto asked = m_virtualRoomRequests.find(login);
-  if (asked != m_virtualRoomRequests.end()) {
-    focus = asked->second;
-    m_virtualRoomRequests.erase(asked);
-  }
+  // Asked for from the other person's row, the room's page takes the keyboard.
+  const bool focus = m_roomRequests.TakeFocus(room);
+  if (answer != SubscribeStatus_subscribed) m_roomRequests.Forget(room);
   if (answer == SubscribeStatus_subscribed) {
     std::string other = IsPrivateChatRoom(room);
     if (other.empty()) other = login;
     if (!HasSubscribedTo(room)) {
       TRACE_INFO("subscribed");
-      m_subscribedRooms.push_back(room);
+      m_roomRequests.Enter(room);
       GetOwnContactInfo()->SubscribeTo(room);
     }
     ContactInfo* contact = GetContactInfo(other);
@@ -733,7 +735,7 @@ void Manager::RemoveSmiley(Smiley* smiley) {
   EraseFirst(OwnSmileys(), smiley);
   ClientSideRequest* client = Client();
   if (m_connected && client) {
-    for (const std::string& room : m_subscribedRooms)
+    for (const std::string& room : m_roomRequests.RoomsIn())
       for (int i = 0; i < smiley->GetNbrShortcuts(); ++i) client->DelSmiley(m_authKey, room, smiley->GetShortcut(i));
   }
   Config::GetInstance()->RemoveSmiley(smiley);

@@ -297,9 +297,8 @@ void Manager::UpdateComments(const std::string& site, long nbrComments, double m
 void Manager::BanSite(const std::string& site) {
   MANAGER_GUI_THREAD_ONLY();
   TRACE_START_ARGS("%s", site.c_str());
-  auto subscribed = std::find(m_subscribedRooms.begin(), m_subscribedRooms.end(), site);
-  if (subscribed != m_subscribedRooms.end()) {
-    m_subscribedRooms.erase(subscribed);
+  if (m_roomRequests.IsIn(site)) {
+    m_roomRequests.Forget(site);
     GetOwnContactInfo()->UnsubscribeFrom(site);
   }
   PostText(wxEVT_RECEIVE_BAN_SITE, 0, site);

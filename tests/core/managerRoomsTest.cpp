@@ -404,6 +404,87 @@ TEST(ManagerRooms, APrivateRoomAndItsInvitations) {
   EXPECT_TRUE(s.manager->HasSubscribedTo(carols));
 }
 
+// A room asked for on a link that ended before the server answered, the answer delivered on the
+// next link: with the room closed meanwhile (on line or off), it opens no room of any kind, with
+// the members and history behind it, and a line typed there asks for the room first. Such a
+// request shadows no later session: once the new link has answered its own first request (the
+// protocols every log-in asks for), or a session later, the room opened from the other side opens.
+TEST(ManagerRooms, AnAnswerOfAnEndedLinkOpensNoClosedRoomAndShadowsNoLaterSession) {
+  Session s;
+  ASSERT_TRUE(s.link);
+  const std::string pair = "prv://parlavox/alice:erin", site = "http://late.example/",
+                    several = "prv://parlavox/g7/late";
+  enum Closed { kWhileAsked, kOffline, kNotClosed };
+  const struct {
+    const std::string& room;
+    Closed closed;
+    int sessionsBetween;     // log-ins with nothing of the room before the one that hears of it
+    bool protocolsFirst;     // the new link answers its log-in's request before the room's answer
+    bool opens;
+  } rows[] = {
+      {pair, kWhileAsked, 0, false, false}, {site, kWhileAsked, 0, false, false},
+      {several, kWhileAsked, 0, false, false}, {pair, kOffline, 0, false, false},
+      {site, kOffline, 0, false, false},      {several, kOffline, 0, false, false},
+      {pair, kOffline, 0, true, true},        {pair, kNotClosed, 0, true, true},
+      {pair, kOffline, 1, false, true},
+  };
+  for (const auto& row : rows) {
+    const std::string& room = row.room;
+    SCOPED_TRACE(room + " closed " + std::to_string(row.closed) + " sessions " + std::to_string(row.sessionsBetween) +
+                 (row.protocolsFirst ? " protocols first" : ""));
+    Online(s, "erin");
+    s.Lines();
+    bool existed = false;
+    if (room == pair) EXPECT_EQ(pair, s.manager->CreateVirtualChatRoom("erin", &existed));
+    else s.manager->SubscribeChatRoom(room);
+    ASSERT_TRUE(s.Got(C2S_Request_PR_suburl));
+    if (row.closed == kWhileAsked) {
+      s.manager->UnsubscribeChatRoom(room);
+      ASSERT_TRUE(s.Got(C2S_Request_PR_unsuburl));
+    }
+    for (int session = 0; session <= row.sessionsBetween; ++session) {
+      s.manager->Disconnect(false, true);
+      if (session == 0 && row.closed == kOffline) s.manager->UnsubscribeChatRoom(room);
+      ASSERT_TRUE(s.link = s.LogIn(*s.server));
+      ASSERT_TRUE(s.Await(*s.link, C2S_Request_PR_clientinfo, true));
+      s.Lines();
+    }
+    if (row.protocolsFirst) s.Send(S2C_Request_PR_availablemessengerprotocols, [](Choice&) {});
+    Online(s, "erin");
+    s.Lines();
+    // The old request's acceptance, Erin in the room and two lines of its history.
+    s.Send(S2C_Request_PR_suburlack, [&](Choice& c) { Fill(&c.suburlack.site, room); });
+    s.Send(S2C_Request_PR_updcontact, [&](Choice& c) {
+      Fill(&c.updcontact.login, "erin");
+      c.updcontact.site = asn1::NewOctetString(room);
+      c.updcontact.hasSubscribed = asn1::NewValue<BOOLEAN_t>(1);
+    });
+    for (const char* line : {"old one", "old two"})
+      s.Send(S2C_Request_PR_message, [&](Choice& c) {
+        Said(c, room, "erin", line);
+        c.message.history = asn1::NewValue<int>(1);
+      });
+    const std::vector<std::string> lines = s.Lines();
+    EXPECT_EQ(row.opens, s.manager->HasSubscribedTo(room));
+    if (row.opens) {
+      EXPECT_EQ("1013 member " + room + " erin 2 n0f0", lines.empty() ? "(nothing)" : lines.front());
+      s.manager->UnsubscribeChatRoom(room);
+      ASSERT_TRUE(s.Got(C2S_Request_PR_unsuburl));
+      continue;
+    }
+    // Erin in a room of several still counts for its site, or its invitations.
+    const std::vector<std::string> member{"1017 member " + room + " erin 0 n1f0"};
+    EXPECT_EQ(room != pair ? member : std::vector<std::string>{}, lines);
+    // Not in the room: a line typed there asks for it first.
+    ASSERT_TRUE(s.manager->SendMessage(room, "typed"));
+    EXPECT_TRUE(s.Got(C2S_Request_PR_suburl));
+    EXPECT_TRUE(s.Got(C2S_Request_PR_sendmessage));
+    s.manager->UnsubscribeChatRoom(room);
+    ASSERT_TRUE(s.Got(C2S_Request_PR_unsuburl));
+    s.Lines();
+  }
+}
+
 TEST(ManagerFiles, AnOfferFetchedWholeWhileMessagesFlow) {
   Session s;
   ASSERT_TRUE(s.link);

@@ -4,17 +4,23 @@
 // client; the answers of a session the user ends before the windows heard them open no page, and
 // a page opens to typing only with the controller in its room. Also a new private room asked for
 // once however the user types, and the typing line of a room that closes on a ban, or that needs
-// more than two lines; a room refused at the next log-in takes no more lines.
+// more than two lines; a room refused at the next log-in takes no more lines. And the answer to
+// a request of an ended link, which the server delivers on the next one: it opens no room the
+// user closed meanwhile, and shadows no later session.
 #include <gtest/gtest.h>
 #include <wx/eventfilter.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "asn1/octetString.h"
 #include "core/application.h"
 #include "core/guiEvents.h"
 #include "gui/mainFrame.h"
@@ -22,6 +28,7 @@
 #include "model/urlContactInfo.h"
 #include "tests/gui/rooms/roomsTestSupport.h"
 #include "tests/support/programSession.h"
+#include "tests/testServer/testServer.h"
 
 namespace {
 
@@ -50,6 +57,27 @@ class HeldRoomAnswers : public wxEventFilter {
 
  private:
   std::vector<wxEventType> m_types;
+};
+
+// Runs `then` as soon as the windows have taken the log-in's acknowledgement (the open pages
+// asking for their rooms again), before the controller handles anything more from the server.
+class RightAfterLogIn : public wxEventFilter {
+ public:
+  explicit RightAfterLogIn(std::function<void()> then) : m_then(std::move(then)) { wxEvtHandler::AddFilter(this); }
+  ~RightAfterLogIn() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (done || event.GetEventType() != wxEVT_CONNECTION_ACK ||
+        static_cast<wxCommandEvent&>(event).GetInt() != GUI_CONNECTION__OK)
+      return Event_Skip;
+    done = true;
+    static_cast<wxEvtHandler*>(GetManager())->ProcessEvent(event);
+    m_then();
+    return Event_Processed;
+  }
+  bool done = false;
+
+ private:
+  std::function<void()> m_then;
 };
 
 class RoomsRejoinSession : public programtest::ProgramSession {
@@ -83,6 +111,36 @@ class RoomsRejoinSession : public programtest::ProgramSession {
   }
   void LogInAgain() {
     GetManager()->Connect("alice", "alice", false, "127.0.0.1", Server().Port(), true, false);
+    ASSERT_TRUE(Until([] { return GetManager()->IsConnected(); }));
+  }
+  // Logs in again, the new link bringing first, before anything the new session asks, what the
+  // server still held of the ended one: its acceptance of the room, with bob in the room and two
+  // lines of its history. The controller handles nothing meanwhile.
+  void LogInAgainWithOldAnswer(const std::string& room) {
+    GetManager()->Connect("alice", "alice", false, "127.0.0.1", Server().Port(), true, false);
+    std::shared_ptr<StateMachine> port = GetManager()->CurrentLinkPort();
+    ASSERT_TRUE(port);
+    // The link's acknowledgement and the server's acceptance of the log-in.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (GetManager()->GetInboxSize() < 2 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_LE(2u, GetManager()->GetInboxSize());
+    auto ack = testserver::NewS2C(S2C_Request_PR_suburlack);
+    testserver::Fill(&ack->choice.suburlack.site, room);
+    port->ProcessRequest(*ack);
+    auto member = testserver::NewS2C(S2C_Request_PR_updcontact);
+    testserver::Fill(&member->choice.updcontact.login, "bob");
+    member->choice.updcontact.site = asn1::NewOctetString(room);
+    member->choice.updcontact.hasSubscribed = asn1::NewValue<BOOLEAN_t>(1);
+    port->ProcessRequest(*member);
+    for (const char* text : {"old history one", "old history two"}) {
+      auto line = testserver::NewS2C(S2C_Request_PR_message);
+      testserver::Fill(&line->choice.message.site, room);
+      testserver::Fill(&line->choice.message.login, "bob");
+      testserver::Fill(&line->choice.message.message, text);
+      line->choice.message.history = asn1::NewValue<BOOLEAN_t>(1);
+      port->ProcessRequest(*line);
+    }
     ASSERT_TRUE(Until([] { return GetManager()->IsConnected(); }));
   }
   // Real keys in the room's input, then Enter: true once the line went out.
@@ -315,6 +373,60 @@ TEST_F(RoomsRejoinSession, AClosedPrivateRoomOpensAgainOnlyWhenAskedForOrWritten
   bob.Link().SendMessage(bob.Key(), room, "bob writes again");
   ASSERT_TRUE(Until([&] { return Rooms()->IsChatRoomOpened(room); }));
   EXPECT_TRUE(Showing(Rooms()->GetChatRoom(room), "bob writes again"));
+}
+
+TEST_F(RoomsRejoinSession, AClosedRoomStaysClosedOnItsOldAnswerAfterANewLogIn) {
+  TestUser& bob = LogIn("bob");
+  Befriend(bob);
+  const std::string pair = GetManager()->GetPrivateChatRoomNameWith("bob");
+  const std::string site = "http://www.late-answer.example/";
+  ASSERT_TRUE(Enter(bob, site));
+  // The old answer, delivered on the next link with bob and the room's history, opens nothing,
+  // and nothing goes out for the room.
+  const auto oldAnswerOpensNothing = [&](const std::string& room) {
+    const size_t from = JournalSize();
+    LogInAgainWithOldAnswer(room);
+    ASSERT_TRUE(bob.Sync());
+    Settle();
+    EXPECT_FALSE(Rooms()->IsChatRoomOpened(room));
+    EXPECT_FALSE(GetManager()->HasSubscribedTo(room));
+    if (ChatRoomPanel* page = Rooms()->GetChatRoom(room)) {
+      EXPECT_FALSE(TypeLine(page, "as if in it", from));
+    }
+    EXPECT_EQ(0u, Count("alice suburl site=\"" + room + "\"", from) +
+                      Count("alice sendmessage site=\"" + room + "\"", from));
+    LogOutAndBackIn();
+  };
+  // The room with bob asked for ("Send a message", a letter typed), its tab closed before the
+  // server's answer and the connection ended, in one go: the answer finds the link gone.
+  size_t mark = JournalSize();
+  Frame()->CreateVirtualChatRoom("bob");
+  ASSERT_TRUE(Rooms()->IsChatRoomOpened(pair));
+  Rooms()->OnKeyTyped(pair, true);
+  Rooms()->CloseChatRoom(pair);
+  LogOutAndBackIn();
+  EXPECT_TRUE(AwaitJournal("alice suburl site=\"" + pair + "\"", mark));
+  EXPECT_TRUE(AwaitJournal("alice unsuburl site=\"" + pair + "\"", mark));
+  oldAnswerOpensNothing(pair);
+
+  // The site's room, open at a log-out, asked for again by the next log-in and closed before the
+  // answer, and that session ended at once too.
+  LogInAgain();
+  ASSERT_TRUE(EnterRoom(site));
+  LogOutAndBackIn();
+  {
+    RightAfterLogIn closing([&] {
+      EXPECT_TRUE(GetManager()->IsSubscribing(site));
+      Rooms()->CloseChatRoom(site);
+      Frame()->OnSwitchConnection(false);
+    });
+    mark = JournalSize();
+    GetManager()->Connect("alice", "alice", false, "127.0.0.1", Server().Port(), true, false);
+    ASSERT_TRUE(Until([&] { return closing.done && GetManager()->IsDisconnected(); }));
+  }
+  EXPECT_TRUE(AwaitJournal("alice unsuburl site=\"" + site + "\"", mark));
+  Settle();
+  oldAnswerOpensNothing(site);
 }
 
 TEST_F(RoomsRejoinSession, TheTypingLineGoesWithABanAndShowsWhole) {
