@@ -38,6 +38,7 @@ struct Watched {
     int outageMs;    // how long it stays cut; -1: for good
     int sendAfterMs;  // when a line goes out after the cut; -1: none
     CuttableRelay::Side side;
+    int beatAfterMs = -1;  // when the server's heart-beat goes out after the way opens; -1: none
   };
   Watched(const TrustedServer& ts, const Plan& what)
       : plan(what), name(what.name), sends(what.sendAfterMs >= 0), forGood(what.outageMs < 0),
@@ -77,8 +78,11 @@ void SayWhenEnded(const Watched& w) {
 // line sent 20 s into them (the system's try after the outage then comes last, 71 s into it),
 // whether the way is cut beyond the program's machine or on it (its system then holds the line
 // unsent): the line reaches the server, and the link carries messages both ways afterwards,
-// after the time at which a link gone silent for good ends. At rest the system's probes keep the
-// link heard from: an outage of 70 s beginning 25 s after the last thing received is survived.
+// after the time at which a link gone silent for good ends. A line sent 5 s into an outage of a
+// minute goes through too, although the system's try after the outage comes 107 s after the cut:
+// the server's heart-beat reaches the program once the way is open. At rest the system's probes
+// keep the link heard from: an outage of 70 s beginning 25 s after the last thing received is
+// survived.
 // A link silent for good is seen lost within two minutes, at rest from just after its last
 // receipt, after a send, and with a line sent a minute into the silence, as the automatic "no
 // activity" status goes out; on the program's machine too, the line then held unsent.
@@ -89,6 +93,7 @@ TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWi
       {"outage at rest", 9000, 45000, -1, Side::kBeyond},
       {"outage after a send", 0, 45000, 0, Side::kBeyond},
       {"outage with a line 20 s into it", 0, 45000, 19600, Side::kBeyond},
+      {"outage of a minute with a line 5 s into it", 0, 60000, 5000, Side::kBeyond, 1000},
       {"silent at rest", 0, -1, -1, Side::kBeyond},
       {"silent after a send", 0, -1, 0, Side::kBeyond},
       {"silent with a line a minute into it", 0, -1, 60000, Side::kBeyond},
@@ -115,9 +120,14 @@ TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWi
   for (auto& w : links) {
     Incoming beat(w->client.ReceiveS2CRequest());
     ASSERT_EQ(S2C_Request_PR_heartbeat, beat->present) << w->name;
-    w->reader = std::async(std::launch::async, [&client = w->client] {
-      Incoming next(client.ReceiveS2CRequest());
-      return Outcome{std::move(next), Clock::now()};
+    const int beats = w->plan.beatAfterMs >= 0 ? 1 : 0;
+    w->reader = std::async(std::launch::async, [&client = w->client, beats] {
+      for (int skipped = 0;; ++skipped) {
+        Incoming next(client.ReceiveS2CRequest());
+        // The server's heart-beat after the outage is no sign of the link's end.
+        if (skipped < beats && next->present == S2C_Request_PR_heartbeat) continue;
+        return Outcome{std::move(next), Clock::now()};
+      }
     }).share();
   }
   const auto received = Clock::now();
@@ -125,7 +135,7 @@ TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWi
   struct Step {
     Clock::time_point at;
     Watched* link;
-    enum { kCut, kSend, kRestore } what;
+    enum { kCut, kSend, kRestore, kBeat } what;
   };
   std::vector<Step> steps;
   for (auto& w : links) {
@@ -133,6 +143,8 @@ TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWi
     steps.push_back({cut, w.get(), Step::kCut});
     if (w->plan.sendAfterMs > 0) steps.push_back({cut + milliseconds(w->plan.sendAfterMs), w.get(), Step::kSend});
     if (!w->forGood) steps.push_back({cut + milliseconds(w->plan.outageMs), w.get(), Step::kRestore});
+    if (!w->forGood && w->plan.beatAfterMs >= 0)
+      steps.push_back({cut + milliseconds(w->plan.outageMs + w->plan.beatAfterMs), w.get(), Step::kBeat});
   }
   std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
   for (const Step& step : steps) {
@@ -141,6 +153,7 @@ TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWi
     if (step.what == Step::kCut && !step.link->Cut(&why)) GTEST_SKIP() << why;
     if (step.what == Step::kSend) step.link->Send();
     if (step.what == Step::kRestore) step.link->relay.Restore();
+    if (step.what == Step::kBeat) step.link->link->SendBytes(kHeartBeat);
   }
 
   Clock::time_point lastEnd = received;
