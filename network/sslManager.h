@@ -101,36 +101,44 @@ class SSLManager {
   // heart-beat answers), so a send may come at any moment of a silence. Linux applies the
   // figures so:
   // - At rest, the system probes the peer idleSeconds after the last thing received (an
-  //   answered probe counts), then every intervalSeconds, and at a probe time ends the link once
-  //   nothing came for unacknowledgedMs: probes 10, 20, ... 90 s after the last receipt, the
-  //   end at 100 s. A link at rest last heard from at most 10 s before a silence is thus seen
-  //   lost 90 to 100 s into it, and an outage of up to 80 s is survived.
+  //   answered probe counts), then every intervalSeconds: probes 10, 20, 30 ... s after the last
+  //   receipt. Its own end comes at the first probe once nothing came for unacknowledgedMs
+  //   (130 s); the writer's, below, comes first.
   // - With data unacknowledged there are no probes: the system sends the data again after a
   //   first wait (0.2 s on loopback, longer on slow networks), each wait twice the one before
   //   (0.2, 0.6, 1.4, ... 25, 51, 102 s after the send on loopback), and ends the link
-  //   unacknowledgedMs after the send. The try that follows an outage of 45 s comes at most
-  //   90 s and the first wait after a send made as it began (51 s on loopback). Data that this
-  //   machine cannot put on the wire at all (the way cut here: a firewall's rule, no route, the
-  //   interface gone) is neither sent nor unacknowledged: the system holds it unsent and tries
-  //   again after the same waits, with the same end unacknowledgedMs after the send.
+  //   unacknowledgedMs after the send. The try that follows an outage comes less than twice
+  //   the outage and a first wait after a send made in it (the try before fell inside the
+  //   outage, and the next wait is as long as all the waits before it and the first): after a
+  //   minute's outage, less than 120 s and a first wait after the send (102 s on loopback for a
+  //   line sent 5 s in). 125 s lets that try through for a first wait of up to 5 s, whenever the
+  //   line was sent. Data that this machine cannot put on the wire at all (the way cut here: a
+  //   firewall's rule, no route, the interface gone) is neither sent nor unacknowledged: the
+  //   system holds it unsent and tries again after the same waits, with the same end
+  //   unacknowledgedMs after the send.
   // - The system counts that time from the send, which may come long into a silence: a send
-  //   99 s into a silence for good would end the link 199 s into it. So whenever data waits for
-  //   the peer (unacknowledged, or held unsent while the peer has room for it), the link's
-  //   writer also ends the link once nothing was received for silentMs. A peer whose window is
-  //   shut holds data back while its system answers: that is left to the system's timers.
-  //   The last receipt before an outage is at most idleSeconds old, and the first thing
-  //   received after an outage of 45 s with a line sent in it comes at most 90 s and a first
-  //   wait after the outage began: 110 s leaves every such outage survived for a first wait of
-  //   up to 10 s, whenever the line is sent. A link silent for good is seen lost within 100 s
-  //   at rest and 110 s whatever is sent, wherever the way is cut: within two minutes with the
-  //   writer's look (once a second) and the system's timers (2 or 3 s late at most).
+  //   99 s into a silence for good would end the link 224 s into it. So whenever data waits for
+  //   the peer (unacknowledged, or held unsent while the peer has room for it), and whenever the
+  //   link rests, the link's writer ends the link once nothing was received for silentMs. A
+  //   peer whose window is shut holds data back while its system answers: that is left to the
+  //   system's timers. The last receipt before an outage is at most idleSeconds old. At rest,
+  //   the probe after an outage of up to 90 s is answered at most 100 s after the last receipt,
+  //   so such an outage is survived. The first thing received after an outage of 45 s with a
+  //   line sent in it comes at most 90 s and a first wait after the outage began: 110 s leaves
+  //   every such outage survived for a first wait of up to 10 s, whenever the line is sent,
+  //   with nothing from the server. After an outage of a minute, what the server sends once
+  //   the way is open (its heart-beats) keeps the link until the system's try goes through.
+  //   A link silent for good is seen lost within 110 s, at rest or whatever is sent, wherever
+  //   the way is cut: within two minutes with the writer's look (once a second while data
+  //   waits, at rest when the silence reaches silentMs) and the system's timers (2 or 3 s late
+  //   at most).
   // The probe count is what a system without the bound on unacknowledged time goes by: it ends
-  // the link at the same 100 s.
+  // a link at rest 100 s after the last receipt.
   struct LinkWatch {
     int idleSeconds = 10;
     int intervalSeconds = 10;
     int probes = 9;
-    int unacknowledgedMs = 100000;
+    int unacknowledgedMs = 125000;
     int silentMs = 110000;
   };
   // Taken by the links connected from then on.
@@ -163,13 +171,17 @@ class SSLManager {
   int LinkSocket();
   // The socket under the TLS state or the plain BIO, -1 if none (the lock held).
   int SocketLocked() const;
-  // Whether data waits for the peer (unacknowledged, or unsent for want of a way) while nothing
-  // was received for the watch's time; if so the link is ended as a failed one.
+  // Whether nothing was received for the watch's time while data waits for the peer
+  // (unacknowledged, or unsent for want of a way) or the link rests; if so the link is ended as
+  // a failed one.
   bool EndedInSilence(int fd);
   // Whether bytes written on the socket wait for the peer's acknowledgement, sent or not.
   static bool AwaitsAcknowledgement(int fd);
   // The writer's wait between two looks at a link with data waiting (ms).
   int WatchSlice() const;
+  // The writer's wait before its next look at the link (ms): the slice while data waits, and at
+  // rest until the peer's silence could reach the watch's time; -1 for a link it does not watch.
+  int NextLook(int fd);
   // What DeliveredBytes says while the link is open (the lock held).
   uint64_t DeliveredLocked();
   // Whether the link was closed on purpose (a close asked for, not a failure).
@@ -215,8 +227,8 @@ class SSLManager {
   std::atomic<bool> m_writerStarted{false};
   // When CloseWhenSent gives up on the queue (steady clock, nanoseconds; 0: not asked).
   std::atomic<int64_t> m_closeBy{0};
-  // The writer's own watch of a link the system watches: nothing received for this long with
-  // data waiting for the peer ends it (ms; 0: a link not watched).
+  // The writer's own watch of a link the system watches: nothing received for this long, at rest
+  // or with data waiting for the peer, ends it (ms; 0: a link not watched).
   std::atomic<int> m_silentMs{0};
   std::atomic<uint64_t> m_queuedBytes{0};
   // Where the batches written end, in the queue's stream and on the socket, oldest first, from

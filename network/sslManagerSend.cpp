@@ -172,12 +172,11 @@ void SSLManager::WriterLoop() {
   TRACE_START();
   std::vector<uint8_t> batch;
   for (;;) {
-    // While data waits for the peer, the writer looks at the link now and then; at rest, and
-    // while the peer acknowledges, it waits for the next message alone.
+    // While data waits for the peer, the writer looks at the link now and then; at rest, once
+    // the peer's silence could reach the watch's time.
     const int fd = m_silentMs > 0 ? LinkSocket() : -1;
-    const bool looking = fd >= 0 && AwaitsAcknowledgement(fd);
     uint64_t queued = 0;
-    SendQueue::Take taken = m_queue.Next(batch, kBufferSize, looking ? WatchSlice() : -1, &queued);
+    SendQueue::Take taken = m_queue.Next(batch, kBufferSize, NextLook(fd), &queued);
     if (taken == SendQueue::Take::kNothing) {
       if (EndedInSilence(fd)) break;
       continue;

@@ -1,6 +1,7 @@
-// The writer's share of the link watch: a link with data waiting for the peer (unacknowledged, or
-// unsent for want of a way) whose peer sent nothing for the watch's time is ended, and how far
-// the peer's system acknowledged what was sent.
+// The writer's share of the link watch: a link whose peer sent nothing for the watch's time is
+// ended, whether data waits for the peer (unacknowledged, or unsent for want of a way) or the link
+// rests (the system's probes then went unanswered); and how far the peer's system acknowledged
+// what was sent.
 #include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
@@ -34,6 +35,27 @@ bool WaitsForPeer(const tcp_info& info, socklen_t length) {
   return length >= known && info.tcpi_notsent_bytes > 0 && info.tcpi_snd_wnd > 0;
 }
 
+// Whether nothing written on the socket waits: the system then probes the peer, whose system
+// answers while it is there.
+bool Rests(const tcp_info& info, socklen_t length) {
+  const socklen_t known = offsetof(tcp_info, tcpi_notsent_bytes) + sizeof info.tcpi_notsent_bytes;
+  return length >= known && info.tcpi_unacked == 0 && info.tcpi_notsent_bytes == 0;
+}
+
+// How long the peer's system sent nothing (ms): an acknowledgement, an answered probe or data,
+// anything it sent counts. False when the system does not tell, or when the link neither rests
+// nor waits for the peer.
+bool Silence(int fd, unsigned* silence, unsigned* unsent) {
+  struct tcp_info info;
+  socklen_t length = sizeof info;
+  memset(&info, 0, sizeof info);
+  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return false;
+  if (!WaitsForPeer(info, length) && !Rests(info, length)) return false;
+  *silence = std::min(info.tcpi_last_ack_recv, info.tcpi_last_data_recv);
+  if (unsent) *unsent = info.tcpi_notsent_bytes;
+  return true;
+}
+
 }  // namespace
 
 bool SSLManager::AwaitsAcknowledgement(int fd) {
@@ -50,18 +72,23 @@ int SSLManager::WatchSlice() const {
   return std::clamp(m_silentMs / 20, 50, 1000);
 }
 
+int SSLManager::NextLook(int fd) {
+  const int silentMs = m_silentMs;
+  if (silentMs <= 0 || fd < 0) return -1;
+  if (AwaitsAcknowledgement(fd)) return WatchSlice();
+  // At rest the silence reaches the watch's time no sooner than this.
+  unsigned silence = 0;
+  if (!Silence(fd, &silence, nullptr)) return -1;
+  const long long left = static_cast<long long>(silentMs) - silence;
+  return static_cast<int>(std::clamp<long long>(left, WatchSlice(), silentMs));
+}
+
 bool SSLManager::EndedInSilence(int fd) {
   const int silentMs = m_silentMs;
   if (silentMs <= 0 || fd < 0) return false;
-  struct tcp_info info;
-  socklen_t length = sizeof info;
-  memset(&info, 0, sizeof info);
-  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || !WaitsForPeer(info, length)) return false;
-  // An acknowledgement, an answered probe or data: anything the peer's system sent.
-  const unsigned silence = std::min(info.tcpi_last_ack_recv, info.tcpi_last_data_recv);
-  if (silence < static_cast<unsigned>(silentMs)) return false;
-  TRACE_ERROR("SSLManager : nothing received for %u ms with data waiting (%u bytes unsent): the link is lost", silence,
-              info.tcpi_notsent_bytes);
+  unsigned silence = 0, unsent = 0;
+  if (!Silence(fd, &silence, &unsent) || silence < static_cast<unsigned>(silentMs)) return false;
+  TRACE_ERROR("SSLManager : nothing received for %u ms (%u bytes unsent): the link is lost", silence, unsent);
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_fatal = true;

@@ -6,6 +6,8 @@ website.png, user.png, newmsg.png: the tab pictures of a site's room, a private 
 with unread messages, 16 x 16.
 smileys.png, sendfile.png, postit.png, texte.png: the message input's tools, 32 x 32.
 happy.png ... crying.png: the eight built-in smileys, 19 x 19 faces.
+question.png: the smiley set-up's preview before a picture is chosen, a blue question mark on a
+pale disc, 64 x 64.
 Run again after changing a drawing; the output is the same on every run.
 """
 import importlib.util
@@ -127,11 +129,29 @@ def texte():
     return rows
 
 
+def question():
+    rows = canvas(64)
+    disc(rows, 31.5, 31.5, 30, PAPER, GREY)
+    # The hook: three quarters of a ring from the left, round the top, down to the right, then
+    # the neck down to the middle, the stem and the dot.
+    cx, cy, r = 31.5, 23, 10
+    steps = 24
+    points = [(cx + r * math.cos(math.radians(a)), cy + r * math.sin(math.radians(a)))
+              for a in (200 + k * (220.0 / steps) for k in range(steps + 1))]
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        line(rows, x0, y0, x1, y1, BLUE, 6)
+    end_x, end_y = points[-1]
+    line(rows, end_x, end_y, 31.5, 37, BLUE, 6)
+    line(rows, 31.5, 37, 31.5, 40, BLUE, 6)
+    disc(rows, 31.5, 49, 3.6, BLUE)
+    return rows
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "data", "img")
     pictures = {"website.png": website(), "user.png": user(), "newmsg.png": newmsg(),
                 "smileys.png": smileys_tool(), "sendfile.png": sendfile(), "postit.png": postit(),
-                "texte.png": texte()}
+                "texte.png": texte(), "question.png": question()}
     for mood in ("happy", "wink", "blush", "cheeky", "sad", "confused", "cool", "crying"):
         pictures[mood + ".png"] = face(19, mood)
     for name, rows in pictures.items():

@@ -20,10 +20,11 @@ TEST_F(Artwork, EveryPictureAskedForIsThere) {
   auto* bar = guitest::FindChild<ToolBar>(frame, [](ToolBar*) { return true; });
   bar->SetConnectionStatus(1);
   std::set<std::string> names = pictures::Requested();
-  // Pictures loaded by name elsewhere: the banner, the mini frames' close box, the pop-up's.
-  for (const char* other : {"parlavox.png", "close.png", "voxie.png", "arrow_left.png", "arrow_right.png"})
+  // Pictures loaded by name elsewhere: the banner, the mini frames' close box, the pop-up's, the
+  // smiley set-up's preview before a picture is chosen.
+  for (const char* other : {"parlavox.png", "close.png", "voxie.png", "arrow_left.png", "arrow_right.png", "question.png"})
     names.insert(other);
-  EXPECT_GE(names.size(), 11u + 6u + 5u);
+  EXPECT_GE(names.size(), 11u + 6u + 6u);
   const std::string dir = testsupport::SourceDir() + "/data/img/";
   for (const std::string& name : names) {
     SCOPED_TRACE(name);

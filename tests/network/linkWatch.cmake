@@ -1,6 +1,7 @@
-# The watch for a silent link with the figures the program ships with: about two minutes of
-# waiting on the system's timers and nearly no processor. It starts among the first and waits
-# beside the other tests, without taking one of the suite's processors. It runs in the optimised
+# The watch for a silent link with the figures the program ships with: two cases (the way cut
+# beyond the program's machine, and on it) of about two minutes each, waiting on the system's
+# timers with nearly no processor. They start among the first and wait beside each other and the
+# other tests, without taking one of the suite's processors. It runs in the optimised
 # build only, the one users run: what it waits on is the system's timers, and the shortened watch's
 # cases take the same code through the sanitizers in both builds.
 if(NOT PARLAVOX_SANITIZE)

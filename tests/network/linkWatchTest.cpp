@@ -1,6 +1,6 @@
 // The watch for a silent link with the figures the program ships with, on real loopback links
 // whose every packet the system drops, for a while or for good, beyond the program's machine or
-// on it. The system's own timers run their course, so the case lasts about two minutes, nearly
+// on it. The system's own timers run their course, so each case lasts about two minutes, nearly
 // all of it waiting.
 #include <gtest/gtest.h>
 
@@ -38,6 +38,7 @@ struct Watched {
     int outageMs;    // how long it stays cut; -1: for good
     int sendAfterMs;  // when a line goes out after the cut; -1: none
     CuttableRelay::Side side;
+    int beatAfterMs = -1;  // when the server's heart-beat goes out after the way opens; -1: none
   };
   Watched(const TrustedServer& ts, const Plan& what)
       : plan(what), name(what.name), sends(what.sendAfterMs >= 0), forGood(what.outageMs < 0),
@@ -70,62 +71,45 @@ void SayWhenEnded(const Watched& w) {
               std::chrono::duration<double>(w.reader.get().at - w.cutAt).count());
 }
 
-}  // namespace
+using Links = std::vector<std::unique_ptr<Watched>>;
 
-// Outages of 45 s are survived, at rest beginning at the worst moment (just before the system's
-// first probe, when the last receipt is furthest back), beginning as a line is sent, and with a
-// line sent 20 s into them (the system's try after the outage then comes last, 71 s into it),
-// whether the way is cut beyond the program's machine or on it (its system then holds the line
-// unsent): the line reaches the server, and the link carries messages both ways afterwards,
-// after the time at which a link gone silent for good ends. At rest the system's probes keep the
-// link heard from: an outage of 70 s beginning 25 s after the last thing received is survived.
-// A link silent for good is seen lost within two minutes, at rest from just after its last
-// receipt, after a send, and with a line sent a minute into the silence, as the automatic "no
-// activity" status goes out; on the program's machine too, the line then held unsent.
-TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWithinTwoMinutes) {
-  TrustedServer ts;
-  using Side = CuttableRelay::Side;
-  const Watched::Plan plans[] = {
-      {"outage at rest", 9000, 45000, -1, Side::kBeyond},
-      {"outage after a send", 0, 45000, 0, Side::kBeyond},
-      {"outage with a line 20 s into it", 0, 45000, 19600, Side::kBeyond},
-      {"silent at rest", 0, -1, -1, Side::kBeyond},
-      {"silent after a send", 0, -1, 0, Side::kBeyond},
-      {"silent with a line a minute into it", 0, -1, 60000, Side::kBeyond},
-      {"outage on the program's machine with a line 20 s into it", 1000, 45000, 19600, Side::kOwn},
-      {"outage of 70 s at rest on the program's machine, 25 s after the last receipt", 25000, 70000, -1, Side::kOwn},
-      {"silent on the program's machine with a line 55 s into it", 1000, -1, 55000, Side::kOwn},
-  };
-  std::vector<std::unique_ptr<Watched>> links;
+// Connects each row's link through a way of its own and lets it receive a last heart-beat, then
+// has a reader wait on it all along. A row whose way is cut on the program's machine needs a
+// network of the program's own: where the system gives none, the case is skipped.
+void Open(const TrustedServer& ts, const std::vector<Watched::Plan>& plans, Links* links) {
   for (const Watched::Plan& plan : plans) {
-    links.emplace_back(new Watched(ts, plan));
-    Watched* w = links.back().get();
+    links->emplace_back(new Watched(ts, plan));
+    Watched* w = links->back().get();
     CuttableRelay::ClientSide side(w->relay);
-    if (!side.Entered()) {
-      std::printf("%s: left out, the system gives no network of the program's own\n", w->name);
-      links.pop_back();
-      continue;
-    }
+    if (!side.Entered()) GTEST_SKIP() << w->name << ": the system gives no network of the program's own";
     ASSERT_TRUE(Connect(w->client, w->relay.Port(), ts.dir.path())) << w->name;
     w->link = ts.server->Accept();
     ASSERT_TRUE(w->link) << w->name;
   }
   // The last thing each link receives.
-  for (auto& w : links) w->link->SendBytes(kHeartBeat);
-  for (auto& w : links) {
+  for (auto& w : *links) w->link->SendBytes(kHeartBeat);
+  for (auto& w : *links) {
     Incoming beat(w->client.ReceiveS2CRequest());
     ASSERT_EQ(S2C_Request_PR_heartbeat, beat->present) << w->name;
-    w->reader = std::async(std::launch::async, [&client = w->client] {
-      Incoming next(client.ReceiveS2CRequest());
-      return Outcome{std::move(next), Clock::now()};
+    const int beats = w->plan.beatAfterMs >= 0 ? 1 : 0;
+    w->reader = std::async(std::launch::async, [&client = w->client, beats] {
+      for (int skipped = 0;; ++skipped) {
+        Incoming next(client.ReceiveS2CRequest());
+        // The server's heart-beat after the outage is no sign of the link's end.
+        if (skipped < beats && next->present == S2C_Request_PR_heartbeat) continue;
+        return Outcome{std::move(next), Clock::now()};
+      }
     }).share();
   }
-  const auto received = Clock::now();
-  // Each link's cut, line and end of outage, in the order they come.
+}
+
+// Each link's cut, line, end of outage and the server's heart-beat after it, in the order they
+// come from the last receipt on. The case is skipped when the system refuses a cut.
+void Play(const Links& links, Clock::time_point received) {
   struct Step {
     Clock::time_point at;
     Watched* link;
-    enum { kCut, kSend, kRestore } what;
+    enum { kCut, kSend, kRestore, kBeat } what;
   };
   std::vector<Step> steps;
   for (auto& w : links) {
@@ -133,6 +117,8 @@ TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWi
     steps.push_back({cut, w.get(), Step::kCut});
     if (w->plan.sendAfterMs > 0) steps.push_back({cut + milliseconds(w->plan.sendAfterMs), w.get(), Step::kSend});
     if (!w->forGood) steps.push_back({cut + milliseconds(w->plan.outageMs), w.get(), Step::kRestore});
+    if (!w->forGood && w->plan.beatAfterMs >= 0)
+      steps.push_back({cut + milliseconds(w->plan.outageMs + w->plan.beatAfterMs), w.get(), Step::kBeat});
   }
   std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
   for (const Step& step : steps) {
@@ -141,38 +127,101 @@ TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWi
     if (step.what == Step::kCut && !step.link->Cut(&why)) GTEST_SKIP() << why;
     if (step.what == Step::kSend) step.link->Send();
     if (step.what == Step::kRestore) step.link->relay.Restore();
+    if (step.what == Step::kBeat) step.link->link->SendBytes(kHeartBeat);
   }
+}
 
+// Each link silent for good ended within two minutes of its cut; the time the last one ended.
+Clock::time_point SilentLinksEnded(const Links& links, Clock::time_point received) {
   Clock::time_point lastEnd = received;
   for (auto& w : links) {
     if (!w->forGood) continue;
     EXPECT_EQ(std::future_status::ready, w->reader.wait_until(w->cutAt + seconds(120))) << w->name;
-    ASSERT_EQ(std::future_status::ready, w->reader.wait_until(w->cutAt + seconds(240))) << w->name;
+    if (w->reader.wait_until(w->cutAt + seconds(240)) != std::future_status::ready) {
+      ADD_FAILURE() << w->name << ": the link never ended";
+      continue;
+    }
     EXPECT_EQ(S2C_Request_PR_NOTHING, w->reader.get().request->present) << w->name;
     lastEnd = std::max(lastEnd, w->reader.get().at);
     SayWhenEnded(*w);
   }
+  return lastEnd;
+}
+
+// The link lives on after its outage: its line reached the server, and it carries messages both
+// ways.
+void Survived(Watched& w) {
+  SCOPED_TRACE(w.name);
+  if (w.reader.wait_for(milliseconds(0)) == std::future_status::ready) {
+    SayWhenEnded(w);
+    ADD_FAILURE() << "the link did not survive the outage";
+    return;
+  }
+  if (w.sends) {
+    C2SPtr line = w.link->Expect(C2S_Request_PR_heartbeatack);
+    ASSERT_TRUE(line);
+    EXPECT_EQ("line", Text(line->choice.heartbeatack.authkey));
+  }
+  w.link->SendBytes(kHeartBeat);
+  ASSERT_EQ(std::future_status::ready, w.reader.wait_for(seconds(10)));
+  EXPECT_EQ(S2C_Request_PR_heartbeat, w.reader.get().request->present);
+  EXPECT_TRUE(SendHeartBeatAck(w.client, "after"));
+  C2SPtr after = w.link->Expect(C2S_Request_PR_heartbeatack);
+  ASSERT_TRUE(after);
+  EXPECT_EQ("after", Text(after->choice.heartbeatack.authkey));
+}
+
+// The rows' links all at once, so that the table lasts as long as its longest row.
+void RunTable(const std::vector<Watched::Plan>& plans) {
+  TrustedServer ts;
+  Links links;
+  Open(ts, plans, &links);
+  if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped()) return;
+  const auto received = Clock::now();
+  Play(links, received);
+  if (::testing::Test::IsSkipped()) return;
+  const Clock::time_point lastEnd = SilentLinksEnded(links, received);
   // Past the end of the links silent for good, with room for the system's timers.
   std::this_thread::sleep_until(lastEnd + seconds(5));
-  for (auto& w : links) {
-    if (w->forGood) continue;
-    SCOPED_TRACE(w->name);
-    if (w->reader.wait_for(milliseconds(0)) == std::future_status::ready) {
-      SayWhenEnded(*w);
-      ADD_FAILURE() << "the link did not survive the outage";
-      continue;
-    }
-    if (w->sends) {
-      C2SPtr line = w->link->Expect(C2S_Request_PR_heartbeatack);
-      ASSERT_TRUE(line);
-      EXPECT_EQ("line", Text(line->choice.heartbeatack.authkey));
-    }
-    w->link->SendBytes(kHeartBeat);
-    ASSERT_EQ(std::future_status::ready, w->reader.wait_for(seconds(10)));
-    EXPECT_EQ(S2C_Request_PR_heartbeat, w->reader.get().request->present);
-    EXPECT_TRUE(SendHeartBeatAck(w->client, "after"));
-    C2SPtr after = w->link->Expect(C2S_Request_PR_heartbeatack);
-    ASSERT_TRUE(after);
-    EXPECT_EQ("after", Text(after->choice.heartbeatack.authkey));
-  }
+  for (auto& w : links)
+    if (!w->forGood) Survived(*w);
+}
+
+using Side = CuttableRelay::Side;
+
+}  // namespace
+
+// Outages of 45 s are survived, at rest beginning at the worst moment (just before the system's
+// first probe, when the last receipt is furthest back), beginning as a line is sent, and with a
+// line sent 20 s into them (the system's try after the outage then comes last, 71 s into it):
+// the line reaches the server, and the link carries messages both ways afterwards, after the
+// time at which a link gone silent for good ends. A line sent 5 s into an outage of a minute goes
+// through too, although the system's try after the outage comes 107 s after the cut: the
+// server's heart-beat reaches the program once the way is open.
+// A link silent for good is seen lost within two minutes, at rest from just after its last
+// receipt, after a send, and with a line sent a minute into the silence, as the automatic "no
+// activity" status goes out.
+TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWithinTwoMinutes) {
+  RunTable({
+      {"outage at rest", 9000, 45000, -1, Side::kBeyond},
+      {"outage after a send", 0, 45000, 0, Side::kBeyond},
+      {"outage with a line 20 s into it", 0, 45000, 19600, Side::kBeyond},
+      {"outage of a minute with a line 5 s into it", 0, 60000, 5000, Side::kBeyond, 1000},
+      {"silent at rest", 0, -1, -1, Side::kBeyond},
+      {"silent after a send", 0, -1, 0, Side::kBeyond},
+      {"silent with a line a minute into it", 0, -1, 60000, Side::kBeyond},
+  });
+}
+
+// The same with the way cut on the program's machine, its system then holding the line unsent:
+// an outage of 45 s with a line 20 s into it is survived, and so is an outage of 70 s at rest
+// beginning 25 s after the last thing received (the system's probes keep the link heard from);
+// a link silent for good with a line sent 55 s into the silence is seen lost within two minutes.
+// It needs a network of the program's own, and is skipped where the system gives none.
+TEST(LinkWatchAsShipped, TheSameWhenTheWayIsCutOnTheProgramsMachine) {
+  RunTable({
+      {"outage on the program's machine with a line 20 s into it", 1000, 45000, 19600, Side::kOwn},
+      {"outage of 70 s at rest on the program's machine, 25 s after the last receipt", 25000, 70000, -1, Side::kOwn},
+      {"silent on the program's machine with a line 55 s into it", 1000, -1, 55000, Side::kOwn},
+  });
 }

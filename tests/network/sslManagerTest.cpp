@@ -309,68 +309,87 @@ TEST(SslStream, CloseOnceSentCanBeWaitedFor) {
   SSLManager::SetConnectTimeout(timeout);
 }
 
-// A link over which nothing comes back any more, not even the system's acknowledgements, fails
-// within the watch's time, whether it rests or the client sent something meanwhile; the reader
-// gets an empty request and the trace says so as an error. A send that comes late into the
-// silence does not put the end off by the system's bound on unacknowledged data: with that
-// bound far longer than the wait, the writer's own watch ends the link, also when the way is cut
-// on the client's own machine and its system holds the send unsent.
-TEST(SslWatch, ALinkGoneSilentFailsAtRestAndWithDataInFlight) {
+namespace {
+
+struct SilentRow {
+  const char* name;
+  int sendAfterMs;  // -1: nothing sent
+  int unacknowledgedMs;
+  CuttableRelay::Side side;
+};
+
+// One link over which nothing comes back any more once the way is cut, not even the system's
+// acknowledgements: the reader gets an empty request within the watch's time, the trace says so
+// as an error, and nothing sent is told as delivered. Skipped where the way is to be cut on the
+// client's own machine and the system gives the client no network of its own.
+void FailsInSilence(const TrustedServer& ts, const testsupport::TempDir& dir, const SilentRow& row) {
+  SCOPED_TRACE(row.name);
+  SSLManager::LinkWatch figures = SSLManager::GetLinkWatch();
+  figures.unacknowledgedMs = row.unacknowledgedMs;
+  SSLManager::SetLinkWatch(figures);
+  const std::string log = testsupport::RestartLogAt(dir);
+  CuttableRelay relay(ts.server->Port(), row.side);
+  IMSSLManager client;
+  {
+    CuttableRelay::ClientSide side(relay);
+    if (!side.Entered()) GTEST_SKIP() << row.name << ": the system gives no network of the client's own";
+    ASSERT_TRUE(Connect(client, relay.Port(), ts.dir.path()));
+  }
+  auto link = ts.server->Accept();
+  ASSERT_TRUE(link);
+  link->SendBytes(kHeartBeat);
+  Incoming first(client.ReceiveS2CRequest());
+  ASSERT_EQ(S2C_Request_PR_heartbeat, first->present);
+  std::string why;
+  if (!relay.Cut(&why)) GTEST_SKIP() << why;
+  auto reader = std::async(std::launch::async, [&] { return Incoming(client.ReceiveS2CRequest()); });
+  if (row.sendAfterMs >= 0) {
+    std::this_thread::sleep_for(milliseconds(row.sendAfterMs));
+    EXPECT_TRUE(SendHeartBeatAck(client, "lost"));
+  }
+  // Far longer than the watch takes, far shorter than the longer bound; without the watch the
+  // reader waits for good.
+  const bool noticed = reader.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  EXPECT_TRUE(noticed);
+  if (!noticed) client.CloseConnection();
+  EXPECT_EQ(S2C_Request_PR_NOTHING, reader.get()->present);
+  if (noticed) { EXPECT_EQ(std::vector<std::string>{"3"}, LevelsOf(log, "Lecture du buffer")); }
+  // Nothing sent reached the server's system: the link says so.
+  EXPECT_EQ(0u, client.DeliveredBytes());
+  if (row.sendAfterMs >= 0) { EXPECT_LT(0u, client.QueuedBytes()); }
+}
+
+void EachFailsInSilence(const std::vector<SilentRow>& rows) {
   ShortLinkWatch watch;
   TrustedServer ts;
   testsupport::TempDir dir;
-  using Side = CuttableRelay::Side;
-  const struct {
-    const char* name;
-    int sendAfterMs;  // -1: nothing sent
-    int unacknowledgedMs;
-    Side side;
-  } rows[] = {{"at rest", -1, 2000, Side::kBeyond},
-              {"data in flight", 0, 2000, Side::kBeyond},
-              {"a send late into the silence", 1500, 60000, Side::kBeyond},
-              {"at rest, cut on the client's machine", -1, 2000, Side::kOwn},
-              {"a send late into a silence cut on the client's machine", 1500, 60000, Side::kOwn}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    SSLManager::LinkWatch figures = SSLManager::GetLinkWatch();
-    figures.unacknowledgedMs = row.unacknowledgedMs;
-    SSLManager::SetLinkWatch(figures);
-    const std::string log = testsupport::RestartLogAt(dir);
-    CuttableRelay relay(ts.server->Port(), row.side);
-    IMSSLManager client;
-    {
-      CuttableRelay::ClientSide side(relay);
-      if (!side.Entered()) {
-        std::printf("%s: left out, the system gives no network of the client's own\n", row.name);
-        continue;
-      }
-      ASSERT_TRUE(Connect(client, relay.Port(), ts.dir.path()));
-    }
-    auto link = ts.server->Accept();
-    ASSERT_TRUE(link);
-    link->SendBytes(kHeartBeat);
-    Incoming first(client.ReceiveS2CRequest());
-    ASSERT_EQ(S2C_Request_PR_heartbeat, first->present);
-    std::string why;
-    if (!relay.Cut(&why)) {
-      GTEST_SKIP() << why;
-    }
-    auto reader = std::async(std::launch::async, [&] { return Incoming(client.ReceiveS2CRequest()); });
-    if (row.sendAfterMs >= 0) {
-      std::this_thread::sleep_for(milliseconds(row.sendAfterMs));
-      EXPECT_TRUE(SendHeartBeatAck(client, "lost"));
-    }
-    // Far longer than the watch takes, far shorter than the longer bound; without the watch the
-    // reader waits for good.
-    const bool noticed = reader.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    EXPECT_TRUE(noticed);
-    if (!noticed) client.CloseConnection();
-    EXPECT_EQ(S2C_Request_PR_NOTHING, reader.get()->present);
-    if (noticed) { EXPECT_EQ(std::vector<std::string>{"3"}, LevelsOf(log, "Lecture du buffer")); }
-    // Nothing sent reached the server's system: the link says so.
-    EXPECT_EQ(0u, client.DeliveredBytes());
-    if (row.sendAfterMs >= 0) { EXPECT_LT(0u, client.QueuedBytes()); }
+  for (const SilentRow& row : rows) {
+    FailsInSilence(ts, dir, row);
+    if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped()) return;
   }
+}
+
+}  // namespace
+
+// A link gone silent fails within the watch's time, whether it rests or the client sent
+// something meanwhile. Neither a send that comes late into the silence nor a rest puts the end
+// off by the system's bound on unacknowledged data (the system's own end of a link at rest comes
+// at its first probe past that bound): with that bound far longer than the wait, the writer's own
+// watch ends the link.
+TEST(SslWatch, ALinkGoneSilentFailsAtRestAndWithDataInFlight) {
+  using Side = CuttableRelay::Side;
+  EachFailsInSilence({{"at rest", -1, 2000, Side::kBeyond},
+                      {"data in flight", 0, 2000, Side::kBeyond},
+                      {"a send late into the silence", 1500, 60000, Side::kBeyond},
+                      {"at rest, the system's own end far off", -1, 60000, Side::kBeyond}});
+}
+
+// The same when the way is cut on the client's own machine, its system holding the send unsent.
+TEST(SslWatch, ALinkCutOnTheClientsMachineFailsAtRestAndWithASendLateIntoTheSilence) {
+  using Side = CuttableRelay::Side;
+  EachFailsInSilence({{"at rest, cut on the client's machine", -1, 2000, Side::kOwn},
+                      {"a send late into a silence cut on the client's machine", 1500, 60000, Side::kOwn},
+                      {"at rest on the client's machine, the system's own end far off", -1, 60000, Side::kOwn}});
 }
 
 // A peer whose system still answers is never cut with the same short figures: not while the

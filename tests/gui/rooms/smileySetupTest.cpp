@@ -230,6 +230,13 @@ TEST_F(SmileySession, PicturesStayInTheUserDirectoryAndTheDialogRefusesWhatCanno
   EXPECT_TRUE(IMImage::FileExists(folder + "smiley_3.jpg"));
   // Add is offered only for a description, a free shortcut the server takes, and a picture.
   SmileySetup setup(Frame(), nullptr);
+  // Until one is chosen, the preview shows the question mark at its full size, not a blank.
+  const wxImage question = setup.GetImageButton()->GetBitmapLabel().ConvertToImage();
+  EXPECT_EQ(wxSize(64, 64), question.GetSize());
+  int drawn = 0;
+  for (int y = 0; y < question.GetHeight(); ++y)
+    for (int x = 0; x < question.GetWidth(); ++x) drawn += !question.HasAlpha() || question.GetAlpha(x, y) > 0;
+  EXPECT_LT(question.GetWidth() * question.GetHeight() / 2, drawn);
   EXPECT_FALSE(setup.GetOkButton()->IsEnabled());
   EXPECT_FALSE(setup.GetRemoveButton()->IsEnabled());
   setup.GetDescriptionField()->SetValue(" ");
