@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -138,6 +141,49 @@ TEST(Lateness, TheMainThreadsWaitIsExcusedNotTheOthers) {
     EXPECT_LE(Ms(excused), Ms(lateness.Watched()));
     EXPECT_NEAR(Ms(waited), Ms(excused), 50) << "ms excused against the main thread's wait";
   }
+}
+
+// The main thread spins beside another program on its processor, waiting for it now and then,
+// and ends as soon as it sees the go: the watch often starts in the middle of a wait, which the
+// kernel counts whole once the thread runs again, before the watch as well. The wait excused
+// never comes to more than the time watched, and no such end fails the test.
+TEST(Lateness, AWaitUnderWayAtTheStartCountsFromTheStart) {
+  const int cpu = OneProcessor();
+  const pid_t spinner = Spinner(cpu);
+  ASSERT_GT(spinner, 0);
+  auto* go = static_cast<std::atomic<bool>*>(
+      mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(MAP_FAILED, static_cast<void*>(go));
+  int ready[2];
+  ASSERT_EQ(0, pipe(ready));
+  for (int end = 0; end < 60; ++end) {
+    SCOPED_TRACE("end " + std::to_string(end));
+    new (go) std::atomic<bool>(false);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      PinTo(cpu);
+      char byte = 0;
+      if (write(ready[1], &byte, 1) != 1) _exit(1);
+      while (!go->load()) {
+      }
+      _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    char byte = 0;
+    ASSERT_EQ(1, read(ready[0], &byte, 1));
+    // Spinning a while beside the other, so that its turns alternate with the other's.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + end % 7));
+    testsupport::Lateness lateness(pid);
+    go->store(true);
+    ASSERT_EQ(0, testsupport::WaitEnd(pid, 10s, &lateness));
+    EXPECT_LE(Ms(lateness.Waited()), Ms(lateness.Watched()));
+    EXPECT_LE(Ms(lateness.Excused()), Ms(lateness.Watched()));
+  }
+  kill(spinner, SIGKILL);
+  waitpid(spinner, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  munmap(go, sizeof(std::atomic<bool>));
 }
 
 // The wait and the time on the disk lengthen a limit together by no more than the time watched;

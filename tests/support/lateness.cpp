@@ -62,8 +62,11 @@ void Lateness::Note() {
   m_noted = now;
   if (wait < 0) return;
   // A wait is counted once the thread runs again, whole: one that began before a note may come
-  // in after it, and the count from note to note may be more than the time between them.
+  // in after it, and the count from note to note may be more than the time between them. One
+  // under way at the making comes in with the part before it, which the time since the making
+  // bounds.
   if (m_last >= 0) m_waited += std::chrono::nanoseconds(std::max(0LL, wait - m_last));
+  m_waited = std::min(m_waited, now - m_made);
   m_last = wait;
 }
 

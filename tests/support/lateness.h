@@ -17,9 +17,10 @@ namespace testsupport {
 // thread waits for them, and added to it would excuse a slow end on a loaded machine, where
 // every thread waits side by side. None on an idle machine, whatever the program does; the
 // program's own work, sleeps and waits on others are never counted, so that a program slow by
-// itself is slow on any machine. The kernel counts a wait once the thread runs again: Note() is
-// called while the process runs, and last once it has ended and before it is reaped (waitid with
-// WNOWAIT), when its main thread's whole count can still be read.
+// itself is slow on any machine. The kernel counts a wait once the thread runs again, whole (one
+// under way at the making is counted no further back than the making): Note() is called while the
+// process runs, and last once it has ended and before it is reaped (waitid with WNOWAIT), when its
+// main thread's whole count can still be read.
 class Lateness {
  public:
   explicit Lateness(pid_t pid);
