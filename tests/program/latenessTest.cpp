@@ -68,6 +68,16 @@ pid_t Spinner(int cpu) {
   return pid;
 }
 
+// A child process still running at the end of a scope (a case stopped half-way) is killed.
+struct Running {
+  pid_t pid;
+  ~Running() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
 // A process on `cpu` whose main thread spins or sleeps for kSpan once told to go, and then ends
 // the process, with `others` threads of its own spinning or asleep meanwhile. It writes to
 // `result` its main thread's wait for a processor over the span: the time it was not running
@@ -120,18 +130,15 @@ TEST(Lateness, TheMainThreadsWaitIsExcusedNotTheOthers) {
     ASSERT_EQ(0, pipe(ready));
     ASSERT_EQ(0, pipe(go));
     ASSERT_EQ(0, pipe(result));
-    const pid_t spinner = r.spinnerBeside ? Spinner(cpu) : 0;
-    const pid_t pid = Program(cpu, r.mainSpins, r.others, r.othersSpin, ready[1], go[0], result[1]);
-    ASSERT_GT(pid, 0);
+    Running spinner{r.spinnerBeside ? Spinner(cpu) : 0};
+    Running program{Program(cpu, r.mainSpins, r.others, r.othersSpin, ready[1], go[0], result[1])};
+    ASSERT_GT(program.pid, 0);
     char byte = 0;
     ASSERT_EQ(1, read(ready[0], &byte, 1));
-    testsupport::Lateness lateness(pid);
+    testsupport::Lateness lateness(program.pid);
     ASSERT_EQ(1, write(go[1], &byte, 1));
-    const int status = testsupport::WaitEnd(pid, 10s, &lateness);
-    if (spinner > 0) {
-      kill(spinner, SIGKILL);
-      waitpid(spinner, nullptr, 0);
-    }
+    const int status = testsupport::WaitEnd(program.pid, 10s, &lateness);
+    if (status != -1) program.pid = 0;  // collected
     ASSERT_EQ(0, status);
     long long reference = -1;
     ASSERT_EQ(ssize_t(sizeof reference), read(result[0], &reference, sizeof reference));
@@ -153,8 +160,8 @@ TEST(Lateness, TheMainThreadsWaitIsExcusedNotTheOthers) {
 // never comes to more than the time watched, and no such end fails the test.
 TEST(Lateness, AWaitUnderWayAtTheStartCountsFromTheStart) {
   const int cpu = OneProcessor();
-  const pid_t spinner = Spinner(cpu);
-  ASSERT_GT(spinner, 0);
+  const Running spinner{Spinner(cpu)};
+  ASSERT_GT(spinner.pid, 0);
   auto* go = static_cast<std::atomic<bool>*>(
       mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(MAP_FAILED, static_cast<void*>(go));
@@ -163,8 +170,8 @@ TEST(Lateness, AWaitUnderWayAtTheStartCountsFromTheStart) {
   for (int end = 0; end < 60; ++end) {
     SCOPED_TRACE("end " + std::to_string(end));
     new (go) std::atomic<bool>(false);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    Running program{fork()};
+    if (program.pid == 0) {
       PinTo(cpu);
       char byte = 0;
       if (write(ready[1], &byte, 1) != 1) _exit(1);
@@ -172,19 +179,19 @@ TEST(Lateness, AWaitUnderWayAtTheStartCountsFromTheStart) {
       }
       _exit(0);
     }
-    ASSERT_GT(pid, 0);
+    ASSERT_GT(program.pid, 0);
     char byte = 0;
     ASSERT_EQ(1, read(ready[0], &byte, 1));
     // Spinning a while beside the other, so that its turns alternate with the other's.
     std::this_thread::sleep_for(std::chrono::milliseconds(5 + end % 7));
-    testsupport::Lateness lateness(pid);
+    testsupport::Lateness lateness(program.pid);
     go->store(true);
-    ASSERT_EQ(0, testsupport::WaitEnd(pid, 10s, &lateness));
+    const int status = testsupport::WaitEnd(program.pid, 10s, &lateness);
+    if (status != -1) program.pid = 0;  // collected
+    ASSERT_EQ(0, status);
     EXPECT_LE(Ms(lateness.Waited()), Ms(lateness.Watched()));
     EXPECT_LE(Ms(lateness.Excused()), Ms(lateness.Watched()));
   }
-  kill(spinner, SIGKILL);
-  waitpid(spinner, nullptr, 0);
   close(ready[0]);
   close(ready[1]);
   munmap(go, sizeof(std::atomic<bool>));
