@@ -67,11 +67,11 @@ pid_t Start(const std::string& home, const std::vector<std::string>& environment
   return pid;
 }
 
-// What a loaded machine took from the program over its end: its threads' wait for a processor
-// and their time in the disk's hands (the settings' sync), never more than the time watched. The
-// end is timed from the request to the last moment the program was seen running: a look that
-// finds it ended may come late, the test's own thread held up by the same load, and that delay
-// is not the program's.
+// What a loaded machine took from the program over its end: the wait for a processor of its main
+// thread, which carries the end, and the time its threads were in the disk's hands (the settings'
+// sync), never more than the time watched. The end is timed from the request to the last moment
+// the program was seen running: a look that finds it ended may come late, the test's own thread
+// held up by the same load, and that delay is not the program's.
 struct EndWatch {
   explicit EndWatch(pid_t pid) : program(pid) {}
   std::chrono::steady_clock::duration Late() const { return program.Excused(); }
@@ -82,7 +82,7 @@ struct EndWatch {
 };
 
 // The exit status, or -1 when the program did not end in time (it is then killed). The time its
-// threads waited for a processor meanwhile goes to `lateness` when one is given.
+// main thread waited for a processor meanwhile goes to `lateness` when one is given.
 int WaitExit(pid_t pid, std::chrono::milliseconds timeout, testsupport::Lateness* lateness = nullptr) {
   const int status = testsupport::WaitEnd(pid, timeout, lateness);
   if (status == -1) {

@@ -17,3 +17,6 @@ endforeach()
 parlavox_add_test(test_own_display LABEL program
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ownDisplayTest.cpp
   LIBS parlavox_test_screen)
+# What the timed ends of the program excuse on a loaded machine (tests/support/lateness.h).
+parlavox_add_test(test_lateness LABEL program
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/latenessTest.cpp)

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -24,22 +23,26 @@ char State(const std::string& path) {
   return name == std::string::npos || name + 2 >= line.size() ? '?' : line[name + 2];
 }
 
-// The threads of a process and each one's run-queue wait so far, in nanoseconds (the second
-// figure of its schedstat); *disk tells whether one of them is in the middle of a disk operation.
-std::map<pid_t, long long> Waits(pid_t pid, bool* disk = nullptr) {
-  std::map<pid_t, long long> waits;
+// The main thread's run-queue wait so far, in nanoseconds (the second figure of its schedstat);
+// -1 when it cannot be read (the process reaped).
+long long MainWait(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  std::ifstream stat("/proc/" + id + "/task/" + id + "/schedstat");
+  long long running = 0, waiting = 0;
+  return stat >> running >> waiting ? waiting : -1;
+}
+
+// Whether a thread of the process is in the middle of a disk operation.
+bool OnDisk(pid_t pid) {
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* dir = opendir(tasks.c_str());
-  if (!dir) return waits;
+  if (!dir) return false;
+  bool disk = false;
   while (const dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-    long long running = 0, waiting = 0;
-    if (stat >> running >> waiting) waits[pid_t(std::atoll(entry->d_name))] = waiting;
-    if (disk && !*disk) *disk = State(tasks + "/" + entry->d_name + "/stat") == 'D';
+    if (entry->d_name[0] != '.' && State(tasks + "/" + entry->d_name + "/stat") == 'D') disk = true;
   }
   closedir(dir);
-  return waits;
+  return disk;
 }
 
 }  // namespace
@@ -49,34 +52,35 @@ Lateness::Lateness(pid_t pid)
       m_made(std::chrono::steady_clock::now()),
       m_noted(m_made),
       m_seenRunning(m_made),
-      m_last(Waits(pid)) {}
+      m_last(MainWait(pid)) {}
 
 void Lateness::Note() {
-  bool disk = false;
-  const auto waits = Waits(m_pid, &disk);
+  const bool disk = OnDisk(m_pid);
+  const long long wait = MainWait(m_pid);
   const auto now = std::chrono::steady_clock::now();
-  const auto span = now - m_noted;
-  if (disk) m_disk += span;
+  if (disk) m_disk += now - m_noted;
   m_noted = now;
-  long long waited = 0;
-  for (const auto& thread : waits) {
-    const auto last = m_last.find(thread.first);
-    // A thread started since the last note waited all its count meanwhile.
-    waited += std::max(0LL, thread.second - (last == m_last.end() ? 0 : last->second));
-    m_last[thread.first] = thread.second;
-  }
-  m_waited += std::min(std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(waited)),
-                       span);
+  if (wait < 0) return;
+  // A wait is counted once the thread runs again, whole: one that began before a note may come
+  // in after it, and the count from note to note may be more than the time between them. One
+  // under way at the making comes in with the part before it, which the time since the making
+  // bounds.
+  if (m_last >= 0) m_waited += std::chrono::nanoseconds(std::max(0LL, wait - m_last));
+  m_waited = std::min(m_waited, now - m_made);
+  m_last = wait;
 }
 
-std::chrono::steady_clock::duration Lateness::Excused() const {
-  if (Waited() > Watched() || OnTheDisk() > Watched()) {
-    ADD_FAILURE() << "the process is said to have waited " << Waited() / std::chrono::milliseconds(1)
-                  << " ms for a processor and " << OnTheDisk() / std::chrono::milliseconds(1)
-                  << " ms on the disk in the " << Watched() / std::chrono::milliseconds(1)
-                  << " ms it was watched: no measure of it";
+std::chrono::steady_clock::duration Lateness::Excused() const { return Excuse(Waited(), OnTheDisk(), Watched()); }
+
+std::chrono::steady_clock::duration Excuse(std::chrono::steady_clock::duration waited,
+                                           std::chrono::steady_clock::duration disk,
+                                           std::chrono::steady_clock::duration watched) {
+  if (waited > watched || disk > watched) {
+    ADD_FAILURE() << "the process is said to have waited " << waited / std::chrono::milliseconds(1)
+                  << " ms for a processor and " << disk / std::chrono::milliseconds(1) << " ms on the disk in the "
+                  << watched / std::chrono::milliseconds(1) << " ms it was watched: no measure of it";
   }
-  return std::min(Waited() + OnTheDisk(), Watched());
+  return std::min(waited + disk, watched);
 }
 
 int WaitEnd(pid_t pid, std::chrono::milliseconds timeout, Lateness* lateness) {

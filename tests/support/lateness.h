@@ -1,38 +1,37 @@
 // How long a program under test waited for a processor: beside a time kept against a limit of
 // the program's own (it ends within a second), the part of it that a loaded machine took from
-// the program by leaving its threads ready to run and not running.
+// the program by leaving the thread that carries it ready to run and not running.
 #ifndef PARLAVOX_TESTS_SUPPORT_LATENESS_H
 #define PARLAVOX_TESTS_SUPPORT_LATENESS_H
 
 #include <sys/types.h>
 
 #include <chrono>
-#include <map>
 
 namespace testsupport {
 
-// From its making on, the time that the threads of one process spent ready to run and waiting
-// for a processor, as the kernel counts it for each thread (/proc/<pid>/task/<tid>/schedstat),
-// summed over the threads, and from note to note never more than the time between the notes:
-// threads waiting side by side hold the process up no longer than the time that passed. None on
-// an idle machine, whatever the program does; the program's own work, sleeps and waits on others
-// are never counted, so that a program slow by itself is slow on any machine. The kernel forgets
-// a thread once it has ended: Note() is called while the process runs (a thread's wait after the
-// last note is lost, which only shortens the count), and last once the process has ended and
-// before it is reaped (waitid with WNOWAIT), when its main thread's whole count can still be read.
+// From its making on, the time that one process's main thread spent ready to run and waiting
+// for a processor, as the kernel counts it (/proc/<pid>/task/<pid>/schedstat). The main thread
+// is the one that carries a program's end: it is woken by the request, logs out, saves and joins
+// the others; what its other threads wait meanwhile holds the end up no longer than the main
+// thread waits for them, and added to it would excuse a slow end on a loaded machine, where
+// every thread waits side by side. None on an idle machine, whatever the program does; the
+// program's own work, sleeps and waits on others are never counted, so that a program slow by
+// itself is slow on any machine. The kernel counts a wait once the thread runs again, whole (one
+// under way at the making is counted no further back than the making): Note() is called while the
+// process runs, and last once it has ended and before it is reaped (waitid with WNOWAIT), when its
+// main thread's whole count can still be read.
 class Lateness {
  public:
   explicit Lateness(pid_t pid);
-  // Takes in the counts of the threads living now.
+  // Takes in the main thread's count as it stands now.
   void Note();
   // The wait counted from the making to the last note.
   std::chrono::steady_clock::duration Waited() const { return m_waited; }
   // The time from the making to the last note: neither the wait nor the time on the disk can be
   // more.
   std::chrono::steady_clock::duration Watched() const { return m_noted - m_made; }
-  // What a time kept against a limit of the program's own may be lengthened by: the wait and the
-  // time on the disk, together never more than the time watched. A wait or a time on the disk
-  // beyond the time watched is no measure of the process: the test fails.
+  // What a time kept against a limit of the program's own may be lengthened by (Excuse).
   std::chrono::steady_clock::duration Excused() const;
   // The time, from note to note, in which a thread of the process was found in the middle of a
   // disk operation (the kernel's D state: a save's sync on a disk that other programs keep
@@ -52,13 +51,19 @@ class Lateness {
   std::chrono::steady_clock::duration m_waited{};
   std::chrono::steady_clock::duration m_disk{};
   std::chrono::steady_clock::time_point m_seenRunning;
-  std::map<pid_t, long long> m_last;  // a thread's count at the last note (none: started since)
+  long long m_last;  // the main thread's count at the last note, in nanoseconds
 };
 
-// Waits up to `timeout` for a child process to end, noting its threads' wait and the last moment
-// it was seen running as it goes (when `lateness` is given), and collects it: its exit status,
-// 128 + the signal's number when a signal ended it, -1 when it did not end in time (it is then
-// still running).
+// The wait and the time on the disk, together never more than the time watched. A wait or a time
+// on the disk beyond the time watched is no measure of the process: the test fails.
+std::chrono::steady_clock::duration Excuse(std::chrono::steady_clock::duration waited,
+                                           std::chrono::steady_clock::duration disk,
+                                           std::chrono::steady_clock::duration watched);
+
+// Waits up to `timeout` for a child process to end, noting its main thread's wait and the last
+// moment it was seen running as it goes (when `lateness` is given), and collects it: its exit
+// status, 128 + the signal's number when a signal ended it, -1 when it did not end in time (it is
+// then still running).
 int WaitEnd(pid_t pid, std::chrono::milliseconds timeout, Lateness* lateness = nullptr);
 
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 // another. The scroll bars are the classic ones that take room beside the list, as many desktops
 // show them.
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <wx/utils.h>
 
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +27,6 @@
 #include "gui/contacts/myButtonBitmap.h"
 #include "gui/notifyFrame.h"
 #include "tests/gui/mainWindowFixture.h"
-#include "tests/support/lateness.h"
 #include "widgets/myStaticText.h"
 
 // Last: Xlib's macros would clash with the tool kit's names.
@@ -74,6 +76,29 @@ double ProcessCpuMs() {
   getrusage(RUSAGE_SELF, &usage);
   return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
+
+// The time the threads of the whole process have waited for a processor so far, in
+// milliseconds, as the kernel counts it for each (the second figure of its schedstat); a thread
+// that has ended since an earlier look keeps the count it had then.
+class ProcessWait {
+ public:
+  double Ms() {
+    if (DIR* dir = opendir("/proc/self/task")) {
+      while (const dirent* entry = readdir(dir)) {
+        std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/schedstat");
+        long long running = 0, waiting = 0;
+        if (entry->d_name[0] != '.' && stat >> running >> waiting) m_threads[std::atoi(entry->d_name)] = waiting;
+      }
+      closedir(dir);
+    }
+    long long total = 0;
+    for (const auto& thread : m_threads) total += thread.second;
+    return total / 1e6;
+  }
+
+ private:
+  std::map<int, long long> m_threads;
+};
 
 class ContactsListRest : public guitest::MainWindowTest {
  protected:
@@ -156,16 +181,14 @@ class ContactsListRest : public guitest::MainWindowTest {
     EXPECT_TRUE(guitest::PumpUntil([&] { return Settled() == online; }, 60000)) << Settled() << " for " << online;
     // What the display owes for the requests sent so far comes before the measure.
     XSync(static_cast<Display*>(wxGetDisplayInfo().dpy), False);
-    testsupport::Lateness lateness(getpid());
+    ProcessWait waits;
     for (int settling = 0; settling < kSettleMs; settling += kQuietMs) {
       const NotifyFrame* popup = NotifyFrame::GetInstance();
       const bool sliding = popup && popup->GetSlide() > 0 && popup->GetSlide() <= kLastSlideStep;
       const double cpu = ProcessCpuMs();
-      lateness.Note();
-      const auto waited = lateness.Waited();
+      const double waited = waits.Ms();
       guitest::RunLoopFor(kQuietMs);
-      lateness.Note();
-      const double busy = ProcessCpuMs() - cpu + std::chrono::duration<double, std::milli>(lateness.Waited() - waited).count();
+      const double busy = ProcessCpuMs() - cpu + waits.Ms() - waited;
       if (!sliding && busy < kQuietShare * kQuietMs) break;
     }
     const double cpu = ProcessCpuMs();

@@ -199,8 +199,9 @@ TEST_F(TransferEndsSession, ACancelledUploadStopsWithinASecondForASlowPeer) {
   }));
 
   // The cancel by a real click on the row's button; what has reached bob by then is counted.
-  // The program is this process: on a loaded machine, the time its threads waited for a
-  // processor meanwhile lengthens the limits, and nothing else does.
+  // The program is this process: on a loaded machine, the time its main thread, which takes the
+  // click and cancels, waited for a processor meanwhile lengthens the limits, and nothing else
+  // does.
   testsupport::Lateness lateness(getpid());
   const long arrived = receiver.Arrived();
   const Clock::time_point clicked = Clock::now();
