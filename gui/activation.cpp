@@ -107,6 +107,12 @@ unsigned long WindowManagerTime() { return Later(g_stateChanged, g_granted); }
 
 bool UserActedSince(unsigned long time) { return Pressed() != 0 && IsLater(Pressed(), time); }
 
+bool TakesKeyboardOnMap(wxTopLevelWindow* window) {
+  using GetFocusOnMap = int (*)(void*);
+  static const auto get = toolkit::Find<GetFocusOnMap>("gtk_window_get_focus_on_map");
+  return get && window->GetHandle() && get(window->GetHandle()) != 0;
+}
+
 void TakesKeyboardOnMap(wxTopLevelWindow* window, bool takes) {
   using SetFocusOnMap = void (*)(void*, int);
   static const auto set = toolkit::Find<SetFocusOnMap>("gtk_window_set_focus_on_map");

@@ -33,6 +33,7 @@ bool UserActedSince(unsigned long time);
 unsigned long Later(unsigned long a, unsigned long b);
 
 // Whether `window` takes the keyboard when it is next mapped; the window manager decides.
+bool TakesKeyboardOnMap(wxTopLevelWindow* window);
 void TakesKeyboardOnMap(wxTopLevelWindow* window, bool takes);
 // Calls `mapped(data)` once the display has mapped `window`; the number to forget it by.
 unsigned long OnceMapped(wxTopLevelWindow* window, void (*mapped)(void*), void* data);

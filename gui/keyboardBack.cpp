@@ -13,8 +13,10 @@ void KeyboardBack::Note(wxTopLevelWindow* main) {
 void KeyboardBack::Hold() {
   Cancel();
   for (wxWindow* window : wxTopLevelWindows) {
-    if (window->IsShown()) continue;
-    activation::TakesKeyboardOnMap(static_cast<wxTopLevelWindow*>(window), false);
+    // A tip or a notice never takes it already, and keeps it so.
+    auto* top = static_cast<wxTopLevelWindow*>(window);
+    if (top->IsShown() || !activation::TakesKeyboardOnMap(top)) continue;
+    activation::TakesKeyboardOnMap(top, false);
     m_held.emplace_back(window);
   }
 }
