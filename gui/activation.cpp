@@ -4,6 +4,8 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <cstdint>
+
 #include "widgets/toolkitFunction.h"
 
 // Last: Xlib's macros would clash with the tool kit's names.
@@ -19,10 +21,44 @@ void* DisplayWindow(wxTopLevelWindow* window) {
   return windowOf && window && window->GetHandle() ? windowOf(window->GetHandle()) : nullptr;
 }
 
-// The tool kit's window state of an iconised window.
-constexpr int kIconified = 1 << 1;
+bool IsLater(unsigned long a, unsigned long b) { return int32_t(uint32_t(a) - uint32_t(b)) > 0; }
+
+// The X window of the main window, and when the window manager last changed its state (iconised
+// it, showed it again); when it last gave one of the program's windows the keyboard.
+unsigned long g_watched = 0;
+unsigned long g_stateChanged = 0;
+unsigned long g_granted = 0;
+
+// Sees every event from the display before the tool kit does, and lets it through. The presses
+// of keys and buttons come through the input extension, and the tool kit keeps their time.
+int HearTimes(void* xevent, void*, void*) {
+  const auto* event = static_cast<const XEvent*>(xevent);
+  if (event->type == PropertyNotify && event->xproperty.window == g_watched) {
+    static const Atom state = XInternAtom(event->xproperty.display, "WM_STATE", False);
+    if (event->xproperty.atom == state) g_stateChanged = Later(g_stateChanged, event->xproperty.time);
+  } else if (event->type == ClientMessage && event->xclient.format == 32) {
+    static const Atom protocols = XInternAtom(event->xclient.display, "WM_PROTOCOLS", False);
+    static const Atom takeFocus = XInternAtom(event->xclient.display, "WM_TAKE_FOCUS", False);
+    if (event->xclient.message_type == protocols && Atom(event->xclient.data.l[0]) == takeFocus)
+      g_granted = Later(g_granted, static_cast<unsigned long>(event->xclient.data.l[1]));
+  }
+  return 0;  // go on with the event
+}
+
+unsigned long Pressed() {
+  using DisplayFn = void* (*)();
+  using UserTimeFn = uint32_t (*)(void*);
+  static const auto display = toolkit::Find<DisplayFn>("gdk_display_get_default");
+  static const auto userTime = toolkit::Find<UserTimeFn>("gdk_x11_display_get_user_time");
+  return display && userTime && display() && wxGetDisplayInfo().type == wxDisplayX11 ? userTime(display()) : 0;
+}
 
 }  // namespace
+
+unsigned long Later(unsigned long a, unsigned long b) {
+  if (a == 0 || b == 0) return a + b;
+  return IsLater(b, a) ? b : a;
+}
 
 bool OnDisplay(wxTopLevelWindow* window) {
   using XidOf = unsigned long (*)(void*);
@@ -34,13 +70,6 @@ bool OnDisplay(wxTopLevelWindow* window) {
          XGetWindowAttributes(display, xidOf(shown), &attributes) && attributes.map_state == IsViewable;
 }
 
-bool Settled(wxTopLevelWindow* window) {
-  using State = int (*)(void*);
-  static const auto stateOf = toolkit::Find<State>("gdk_window_get_state");
-  void* shown = DisplayWindow(window);
-  return OnDisplay(window) || (shown && stateOf && (stateOf(shown) & kIconified) != 0);
-}
-
 wxTopLevelWindow* Active() {
   for (wxWindow* window : wxTopLevelWindows) {
     auto* top = static_cast<wxTopLevelWindow*>(window);
@@ -49,17 +78,94 @@ wxTopLevelWindow* Active() {
   return nullptr;
 }
 
-void Activate(wxTopLevelWindow* window) {
-  using ServerTime = unsigned (*)(void*);
-  using Present = void (*)(void*, unsigned);
+void HearUserTimes(wxTopLevelWindow* main) {
+  using Filter = int (*)(void*, void*, void*);
+  using AddFilter = void (*)(void*, Filter, void*);
+  static bool heard = false;
+  static const auto addFilter = toolkit::Find<AddFilter>("gdk_window_add_filter");
+  using XidOf = unsigned long (*)(void*);
+  static const auto xidOf = toolkit::Find<XidOf>("gdk_x11_window_get_xid");
+  if (!addFilter || !xidOf || wxGetDisplayInfo().type != wxDisplayX11) return;
+  void* shown = DisplayWindow(main);
+  if (shown) g_watched = xidOf(shown);
+  if (!heard) addFilter(nullptr, &HearTimes, nullptr);
+  heard = true;
+}
+
+unsigned long TimeInHand() {
+  using EventTimeFn = uint32_t (*)();
+  static const auto current = toolkit::Find<EventTimeFn>("gtk_get_current_event_time");
+  return current ? current() : 0;
+}
+
+unsigned long UserTime() {
+  const unsigned long inHand = TimeInHand();
+  return inHand ? inHand : Later(Pressed(), WindowManagerTime());
+}
+
+unsigned long WindowManagerTime() { return Later(g_stateChanged, g_granted); }
+
+bool UserActedSince(unsigned long time) { return Pressed() != 0 && IsLater(Pressed(), time); }
+
+bool TakesKeyboardOnMap(wxTopLevelWindow* window) {
+  using GetFocusOnMap = int (*)(void*);
+  static const auto get = toolkit::Find<GetFocusOnMap>("gtk_window_get_focus_on_map");
+  return get && window->GetHandle() && get(window->GetHandle()) != 0;
+}
+
+void TakesKeyboardOnMap(wxTopLevelWindow* window, bool takes) {
+  using SetFocusOnMap = void (*)(void*, int);
+  static const auto set = toolkit::Find<SetFocusOnMap>("gtk_window_set_focus_on_map");
+  if (set && window->GetHandle()) set(window->GetHandle(), takes ? 1 : 0);
+}
+
+namespace {
+
+struct Waiting {
+  void (*mapped)(void*);
+  void* data;
+};
+
+int OnMapEvent(void*, void*, void* waiting) {
+  const Waiting called = *static_cast<Waiting*>(waiting);
+  called.mapped(called.data);
+  return 0;
+}
+
+void FreeWaiting(void* waiting, void*) { delete static_cast<Waiting*>(waiting); }
+
+}  // namespace
+
+unsigned long OnceMapped(wxTopLevelWindow* window, void (*mapped)(void*), void* data) {
+  using ConnectFn = unsigned long (*)(void*, const char*, void*, void*, void (*)(void*, void*), int);
+  static const auto connect = toolkit::Find<ConnectFn>("g_signal_connect_data");
+  if (!connect || !window->GetHandle()) return 0;
+  // Called once: the caller forgets it then.
+  return connect(window->GetHandle(), "map-event", reinterpret_cast<void*>(&OnMapEvent),
+                 new Waiting{mapped, data}, &FreeWaiting, 0);
+}
+
+void Forget(wxTopLevelWindow* window, unsigned long waiting) {
+  using DisconnectFn = void (*)(void*, unsigned long);
+  static const auto disconnect = toolkit::Find<DisconnectFn>("g_signal_handler_disconnect");
+  if (disconnect && waiting && window->GetHandle()) disconnect(window->GetHandle(), waiting);
+}
+
+unsigned long Now(wxTopLevelWindow* window) {
+  using ServerTime = uint32_t (*)(void*);
   static const auto serverTime = toolkit::Find<ServerTime>("gdk_x11_get_server_time");
-  static const auto present = toolkit::Find<Present>("gtk_window_present_with_time");
   void* shown = DisplayWindow(window);
-  if (!shown || !serverTime || !present) {
+  return shown && serverTime ? serverTime(shown) : 0;
+}
+
+void Present(wxTopLevelWindow* window, unsigned long time) {
+  using PresentWithTime = void (*)(void*, uint32_t);
+  static const auto present = toolkit::Find<PresentWithTime>("gtk_window_present_with_time");
+  if (!present || !window->GetHandle()) {
     window->Raise();
     return;
   }
-  present(window->GetHandle(), serverTime(shown));
+  present(window->GetHandle(), uint32_t(time));
 }
 
 void FocusAsLeft(wxWindow* control) {

@@ -1,7 +1,6 @@
-// Handing the keyboard to a window as the desktop's own programs do when the user brings them
-// back: the window manager is asked to make it the active window with the display's time of now.
-// The time of the input that started it all is older than the windows mapped since, and a window
-// manager that prevents focus stealing would leave the keyboard to the last of them.
+// Handing the keyboard to a window as the desktop's own programs do: the window manager is told
+// once, with the time of the user's own act, and decides; it refuses a time older than what the
+// user did since in another program, and the keyboard stays there.
 #ifndef PARLAVOX_GUI_ACTIVATION_H
 #define PARLAVOX_GUI_ACTIVATION_H
 
@@ -13,12 +12,36 @@ namespace activation {
 // Whether the display has `window` mapped and viewable: a window manager has shown it (asked of
 // the display itself: the tool kit counts a window shown as soon as it asks for it).
 bool OnDisplay(wxTopLevelWindow* window);
-// Whether a window manager has done with showing `window`: on the display, or kept iconised.
-bool Settled(wxTopLevelWindow* window);
 // The program's top-level window that the window manager made the active one; null when none is.
 wxTopLevelWindow* Active();
-// Asks for `window` to be the active window, in front, from now on.
-void Activate(wxTopLevelWindow* window);
+
+// From now on, the program hears the times of what the window manager does for the user: the main
+// window `main` iconised or shown again, one of the program's windows given the keyboard.
+void HearUserTimes(wxTopLevelWindow* main);
+// The time of the event being handled when it has one (a click, a key), else 0.
+unsigned long TimeInHand();
+// The time of the user's act being handled (the event in hand: the tray's click), or else of the
+// latest the program knows of (a key or a button pressed in its windows, the window manager's
+// latest act for the user); 0 when none is known.
+unsigned long UserTime();
+// The time of the window manager's latest act for the user on the program's windows (the main
+// window shown again, a window given the keyboard); 0 when none.
+unsigned long WindowManagerTime();
+// Whether a key or a button was pressed in one of the program's windows after `time`.
+bool UserActedSince(unsigned long time);
+// The later of two times of the display (its clock wraps round).
+unsigned long Later(unsigned long a, unsigned long b);
+
+// Whether `window` takes the keyboard when it is next mapped; the window manager decides.
+bool TakesKeyboardOnMap(wxTopLevelWindow* window);
+void TakesKeyboardOnMap(wxTopLevelWindow* window, bool takes);
+// Calls `mapped(data)` once the display has mapped `window`; the number to forget it by.
+unsigned long OnceMapped(wxTopLevelWindow* window, void (*mapped)(void*), void* data);
+void Forget(wxTopLevelWindow* window, unsigned long waiting);
+// The display's time now, asked of it through `window`.
+unsigned long Now(wxTopLevelWindow* window);
+// Asks for `window` to be the active window, in front, as the user asked at `time`.
+void Present(wxTopLevelWindow* window, unsigned long time);
 // Gives `control` the keyboard within its window, the caret and the selection of a text field
 // where they were: the tool kit selects a whole field that it gives the keyboard, and the next
 // key typed would replace its text.

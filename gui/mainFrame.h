@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gui/contacts/contactsHost.h"
+#include "gui/keyboardBack.h"
 #include "gui/nicknameHost.h"
 #include "gui/preferencesHost.h"
 #include "gui/profiles/profilesHost.h"
@@ -36,7 +37,6 @@ class LoginDialog;
 class Manager;
 class MyTaskBar;
 class NicknamePanel;
-class PointerMoves;
 class NotifyAction;
 class PreferencesFrame;
 class SitesPanel;
@@ -275,24 +275,8 @@ class MainFrame : public wxFrame,
   bool ComesBackAfterReduce(const wxWindow* window) const;
   std::vector<wxWeakRef<wxWindow>> m_reducedWindows;
   bool m_reduced = false;
-  // The control that had the keyboard at the reduce gets it back once the windows brought back
-  // are all on the display: a window manager gives the keyboard to each window as it maps it.
-  enum { kKeyboardBackId = wxID_HIGHEST + 106 };
-  void StartKeyboardBack();
-  bool AllBackOnDisplay();
-  void OnKeyboardBack(wxTimerEvent& event);
-  wxWeakRef<wxWindow> m_keyboardAtReduce;
-  wxWeakRef<wxWindow> m_keyboardBackTo;
-  wxTimer m_keyboardBack;
-  // The user's own click in any window of the program meanwhile: the keyboard is where the user
-  // put it, and nothing is given back any more.
-  std::unique_ptr<PointerMoves> m_clicksMeanwhile;
-  // The windows on screen when the keyboard was given back: one of them taking it just after is a
-  // window manager's late word for it, not the user's choice.
-  std::vector<wxWeakRef<wxWindow>> m_shownAtKeyboardBack;
-  void StopKeyboardBack();
-  int m_keyboardBackLooks = 0;
-  bool m_keyboardBackGiven = false;
+  // The keyboard back where the user left it after a reduce.
+  KeyboardBack m_keyboardBack;
   // The tool bar offers the chat rooms while rooms are open and their window is hidden.
   void OfferChatRoomsButton();
   // While reduced to the tray, the tray is looked for once a second: when it goes away (the

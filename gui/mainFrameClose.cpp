@@ -42,8 +42,6 @@
 #include "model/log.h"
 #include "model/processEnd.h"
 #include "model/stringConversion.h"
-#include "gui/activation.h"
-#include "gui/sites/pointerMoves.h"
 #include "widgets/keptOnTop.h"
 
 namespace {
@@ -52,13 +50,6 @@ bool g_exited = false;
 
 // How long a close that cannot be refused waits for the open dialogs to give way.
 constexpr std::chrono::milliseconds kDialogsGrace{400};
-
-// How often, and how many times at most, the windows brought back are looked at until they are
-// all mapped, before the keyboard goes back.
-constexpr int kKeyboardBackLookMs = 20;
-constexpr int kKeyboardBackLooks = 150;
-// How many looks after, the keyboard given is watched for a window manager that hands it on.
-constexpr int kKeyboardBackWatch = 15;
 
 // Counts the dialogs inside ShowModal: until it returns, the caller of each still holds its
 // dialog (often on its stack, with the main window as parent). It keeps them too: a file
@@ -115,6 +106,9 @@ void MainFrame::OnClose(wxCloseEvent& event) {
     TRACE_END_RESULT("a question is open");
     return;
   }
+  // Where the user was typing, before a question takes the keyboard: it goes back there after a
+  // reduce.
+  m_keyboardBack.Note(this);
   if (!IsIconized()) {
     const wxRect r = GetRect();
     Config::GetInstance()->SetCoordinates(r.x, r.y, r.width, r.height);
@@ -145,8 +139,7 @@ int MainFrame::AskCloseChoice() {
 
 void MainFrame::ReduceToTray() {
   TRACE_INFO("Status true");
-  m_keyboardAtReduce = wxWindow::FindFocus();
-  StopKeyboardBack();
+  m_keyboardBack.Cancel();
   const bool tray = wxTaskBarIcon::IsAvailable();
   if (tray) Hide();
   // The docked windows, the chat rooms, the transfers and the profiles and comments opened
@@ -190,6 +183,7 @@ void MainFrame::ShowReducedWindows() {
   std::vector<wxWeakRef<wxWindow>> windows;
   windows.swap(m_reducedWindows);
   MoveMiniFrames();
+  m_keyboardBack.Hold();
   for (const wxWeakRef<wxWindow>& window : windows) {
     if (!window || window->IsBeingDeleted()) continue;
     // What the preferences held comes back as it was: a new showing would reload them.
@@ -198,90 +192,8 @@ void MainFrame::ShowReducedWindows() {
   }
   CommentsFrame::BringBackAll();
   OfferChatRoomsButton();
-  // The window the user brought back stays in front of them; the keyboard follows once every
-  // window shown again is on the display.
-  Raise();
-  StartKeyboardBack();
+  m_keyboardBack.Give(this);
   TRACE_END();
-}
-
-void MainFrame::StartKeyboardBack() {
-  wxWindow* control = m_keyboardAtReduce.get();
-  m_keyboardAtReduce = nullptr;
-  // A control of a window that is not back (a tip, a window closed meanwhile): the main window.
-  wxWindow* top = control ? wxGetTopLevelParent(control) : nullptr;
-  m_keyboardBackTo = top && top->IsShown() && !control->IsBeingDeleted() ? control : this;
-  m_keyboardBackLooks = 0;
-  m_keyboardBackGiven = false;
-  m_keyboardBack.Start(kKeyboardBackLookMs);
-  if (!m_clicksMeanwhile) {
-    // Called from the event filter: it is switched off later, out of the filters' walk.
-    m_clicksMeanwhile.reset(new PointerMoves(
-        [this] {
-          m_keyboardBack.Stop();
-          m_keyboardBackTo = nullptr;
-          CallAfter(&MainFrame::StopKeyboardBack);
-        },
-        PointerMoves::Presses()));
-  }
-  m_clicksMeanwhile->Watch(true);
-}
-
-void MainFrame::StopKeyboardBack() {
-  m_keyboardBack.Stop();
-  m_keyboardBackTo = nullptr;
-  m_shownAtKeyboardBack.clear();
-  if (m_clicksMeanwhile) m_clicksMeanwhile->Watch(false);
-}
-
-bool MainFrame::AllBackOnDisplay() {
-  bool mapped = activation::OnDisplay(this);
-  for (wxWindow* window : wxTopLevelWindows)
-    if (window->IsShown() && !activation::Settled(static_cast<wxTopLevelWindow*>(window))) mapped = false;
-  return mapped;
-}
-
-void MainFrame::OnKeyboardBack(wxTimerEvent&) {
-  // Reduced again meanwhile: nothing to give back.
-  if (m_reduced || !IsShown()) {
-    StopKeyboardBack();
-    return;
-  }
-  wxWindow* control = m_keyboardBackTo.get();
-  if (!control || control->IsBeingDeleted() || !wxGetTopLevelParent(control)->IsShown()) control = this;
-  auto* top = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(control));
-  if (!m_keyboardBackGiven) {
-    // The main window back on the display and every other window shown mapped (or left
-    // iconised) first: the window manager gives the keyboard to each as it maps it.
-    const bool mapped = AllBackOnDisplay();
-    if (!mapped && ++m_keyboardBackLooks < kKeyboardBackLooks) return;
-    TRACE_INFO("keyboard back to %s%s", top->GetTitle().utf8_str().data(), mapped ? "" : ", not all mapped");
-    m_keyboardBackGiven = true;
-    m_keyboardBackLooks = 0;
-    m_shownAtKeyboardBack.clear();
-    for (wxWindow* window : wxTopLevelWindows)
-      if (window->IsShown()) m_shownAtKeyboardBack.emplace_back(window);
-  } else {
-    // A window manager's word sent for a window mapped last may still come after the keyboard
-    // was given: taken within a moment by another window of the program, it is given back again.
-    if (++m_keyboardBackLooks >= kKeyboardBackWatch) {
-      StopKeyboardBack();
-      return;
-    }
-    wxTopLevelWindow* active = activation::Active();
-    if (!active || active == top) return;
-    // A window shown since is one the user opened: the keyboard is the user's to place.
-    const auto wasShown = [active](const wxWeakRef<wxWindow>& shown) { return shown.get() == active; };
-    if (std::none_of(m_shownAtKeyboardBack.begin(), m_shownAtKeyboardBack.end(), wasShown)) {
-      StopKeyboardBack();
-      return;
-    }
-    TRACE_INFO("keyboard taken by %s: back to %s", active->GetTitle().utf8_str().data(),
-               top->GetTitle().utf8_str().data());
-  }
-  if (control != top) activation::FocusAsLeft(control);
-  // The window the user brought back stays in front of them, with the keyboard.
-  activation::Activate(top);
 }
 
 void MainFrame::OfferChatRoomsButton() {

@@ -61,8 +61,6 @@ void MainFrame::BindEvents() {
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Close(true); }, kCloseRetryId);
   m_trayWatch.SetOwner(this, kTrayWatchId);
   Bind(wxEVT_TIMER, &MainFrame::OnTrayWatch, this, kTrayWatchId);
-  m_keyboardBack.SetOwner(this, kKeyboardBackId);
-  Bind(wxEVT_TIMER, &MainFrame::OnKeyboardBack, this, kKeyboardBackId);
 }
 
 // A payload made for the event is freed with the event after the handler; the handlers of the

@@ -9,6 +9,8 @@
 #include "gui/loginDialog.h"
 #include "gui/myTaskBar.h"
 #include "gui/preferencesFrame.h"
+#include "gui/reduceDialog.h"
+#include "gui/rooms/commentsFrame.h"
 #include "gui/rooms/chatRoomPanel.h"
 #include "gui/rooms/chatRoomsNotebook.h"
 #include "gui/rooms/myTextCtrl.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -211,15 +214,33 @@ TEST_F(Tray, GoneWhileReducedTheMainWindowComesBackIconised) {
   }
 }
 
-// Reduced with the chat rooms and the preferences on screen, the user typing in a field of the main
-// window or in a room, and brought back from the tray icon, from a task bar (the window iconised
-// where there is no tray) or un-iconised: once every window is back, the keys typed next go on in
-// that field after what it held, not into the last window shown again.
+// Answers the exit-or-reduce question with a real click on its Reduce button once it is on screen.
+class AnswerReduce : public wxTimer {
+ public:
+  AnswerReduce() { Start(20); }
+
+ private:
+  void Notify() override {
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* question = dynamic_cast<ReduceDialog*>(w);
+      if (!question || !question->IsModal() || !guitest::Managed(question)) continue;
+      Stop();
+      guitest::ClickOn(guitest::ButtonLabelled(question, "&Reduce"));
+      return;
+    }
+  }
+};
+
+// Reduced with the chat rooms, the preferences and a site's comments on screen, the user typing
+// in a field of the main window, a room, the comments or the preferences; reduced as a new user
+// does (the question answered Reduce) or by the choice remembered; brought back from the tray
+// icon, from a task bar (the window iconised where there is no tray) or un-iconised: the keys
+// typed next go on in that field after what it held, not into the last window shown again. The
+// user then takes the keyboard to another of the program's windows through the desktop, at once:
+// it stays there.
 void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager) {
   auto manager = programtest::DesktopProgram::WindowManager(windowManager);
   ASSERT_TRUE(manager->Up()) << manager->Errors();
-  Config::GetInstance()->SetRememberClose(true);
-  Config::GetInstance()->SetClose(false);
   const struct {
     const char* name;
     bool tray;
@@ -229,60 +250,100 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       {"a task bar", false, Activate},
       {"un-iconised", false, [](wxWindow* frame) { static_cast<wxTopLevelWindow*>(frame)->Iconize(false); }},
   };
+  enum Place { kMainWindow, kRoom, kComments, kPreferences };
+  const struct {
+    Place place;
+    bool asked;
+  } rows[] = {{kPreferences, true}, {kRoom, true}, {kComments, true}, {kMainWindow, true}, {kRoom, false}};
+  const char* const places[] = {"the main window", "a room", "the comments", "the preferences"};
+  const std::string site = "http://typed.example/";
   programtest::Screen screen;
   programtest::Keyboard keyboard;
   for (const auto& way : ways) {
-    for (const bool inRoom : {false, true}) {
-      SCOPED_TRACE(std::string(way.name) + (inRoom ? ", typing in a room" : ", typing in the main window"));
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(way.name) + ", typing in " + places[row.place] +
+                   (row.asked ? ", the question answered" : ", the choice remembered"));
+      Config::GetInstance()->SetRememberClose(!row.asked);
+      Config::GetInstance()->SetClose(false);
       auto tray = way.tray ? programtest::DesktopProgram::TrayHost() : nullptr;
       ASSERT_TRUE(PumpUntil([&] { return wxTaskBarIcon::IsAvailable() == way.tray; }));
       guitest::SpyMainFrame* frame = Open();
       auto* rooms = guitest::FindChild<ChatRoomsNotebook>(frame, [](ChatRoomsNotebook*) { return true; });
-      rooms->CreateChatRoom("http://typed.example/", "typed.example", "Chatroom opened");
+      rooms->CreateChatRoom(site, "typed.example", "Chatroom opened");
       // Open to typing, as once the server accepted the user there.
-      WriteMessagePanel* input = rooms->GetChatRoom("http://typed.example/")->GetWriteMessagePanel();
+      WriteMessagePanel* input = rooms->GetChatRoom(site)->GetWriteMessagePanel();
       input->EnableSendMessage(true);
       frame->OnSwitchChatRooms();
       frame->OnSwitchPreferences();
       auto* preferences = guitest::FindChild<PreferencesFrame>(frame, [](PreferencesFrame*) { return true; });
-      // The chat rooms beside the preferences, docked left of the main window: each window in sight.
-      rooms->SetSize(0, 0, preferences->GetPosition().x - 20, 600);
-      wxTextCtrl* field = inRoom ? static_cast<wxTextCtrl*>(input->GetTextCtrl())
-                                 : guitest::FindChildren<wxTextCtrl>(frame->GetLoginPanel()).at(0);
+      CommentsFrame::CreateCommentsFor(frame, frame, GetManager(), site, "", 7.5f, "", 0);
+      CommentsFrame::OpenCommentsFor(site);
+      CommentsFrame* comments = CommentsFrame::Find(site);
+      ASSERT_TRUE(comments);
+      // The chat rooms beside the preferences, docked left of the main window, the comments under
+      // them: each window in sight.
+      rooms->SetSize(0, 0, preferences->GetPosition().x - 20, 560);
+      comments->SetSize(0, 620, preferences->GetPosition().x - 20, 360);
+      const auto enabled = [](wxTextCtrl* t) { return t->IsEnabled() && t->IsShown(); };
+      wxTextCtrl* const fields[] = {guitest::FindChildren<wxTextCtrl>(frame->GetLoginPanel()).at(0),
+                                    static_cast<wxTextCtrl*>(input->GetTextCtrl()), comments->GetCommentText(),
+                                    guitest::FindChild<wxTextCtrl>(preferences, enabled)};
+      wxTextCtrl* field = fields[row.place];
+      ASSERT_TRUE(field);
       // Shown where the window manager put them, the field too, before the user clicks it.
       ASSERT_TRUE(PumpUntil([&] {
         return guitest::Managed(frame) && guitest::Managed(rooms) && guitest::Managed(preferences) &&
-               guitest::Managed(field);
+               guitest::Managed(comments) && guitest::Managed(field);
       }));
       auto* top = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(field));
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
+      // Digits in place of what it held: the preferences' fields take a few, and numbers only.
+      keyboard.Press("a", "Control_L");
+      keyboard.Type("12");
+      ASSERT_TRUE(PumpUntil([&] { return field->GetValue() == "12"; }));
       const wxString before = field->GetValue();
 
       // Reduced by the desktop's close of the main window (its close box, a task bar's close), and
       // the program has heard that the window manager iconised it (a user is never quicker).
-      ASSERT_TRUE(screen.Close(guitest::TopLevelXWindow(frame)));
-      ASSERT_TRUE(PumpUntil([&] {
-        return !rooms->IsShown() && !preferences->IsShown() &&
-               guitest::ManagedState(frame) == (way.tray ? 0 : IconicState) && frame->IsIconized() == !way.tray;
-      }));
+      {
+        std::unique_ptr<AnswerReduce> answer(row.asked ? new AnswerReduce : nullptr);
+        ASSERT_TRUE(screen.Close(guitest::TopLevelXWindow(frame)));
+        ASSERT_TRUE(PumpUntil([&] {
+          return !rooms->IsShown() && !preferences->IsShown() && !comments->IsShown() &&
+                 guitest::ManagedState(frame) == (way.tray ? 0 : IconicState) && frame->IsIconized() == !way.tray;
+        }));
+      }
       way.bringBack(frame);
       const auto name = [&](const wxWindow* w) {
         return w == frame         ? "the main window"
                : w == rooms       ? "the chat rooms"
                : w == preferences ? "the preferences"
+               : w == comments    ? "the comments"
                                   : "none";
       };
-      ASSERT_TRUE(PumpUntil([&] { return Back(frame) && guitest::Managed(rooms) && guitest::Managed(preferences); }))
-          << "states " << guitest::ManagedState(frame) << guitest::ManagedState(rooms)
-          << guitest::ManagedState(preferences);
+      ASSERT_TRUE(PumpUntil([&] {
+        return Back(frame) && guitest::Managed(rooms) && guitest::Managed(preferences) && guitest::Managed(comments);
+      })) << "states " << guitest::ManagedState(frame) << guitest::ManagedState(rooms)
+          << guitest::ManagedState(preferences) << guitest::ManagedState(comments);
       EXPECT_TRUE(PumpUntil([&] { return top->IsActive() && field->HasFocus(); }, 5000))
           << "active: " << name(wxGetActiveWindow() ? wxGetTopLevelParent(wxGetActiveWindow()) : nullptr);
       guitest::KeyPresses presses;
-      ASSERT_TRUE(keyboard.Type("k"));
+      ASSERT_TRUE(keyboard.Type("7"));
       EXPECT_TRUE(PumpUntil([&] { return presses.count == 1; })) << "the key went nowhere";
-      EXPECT_EQ(before + "k", field->GetValue());
+      EXPECT_EQ(before + "7", field->GetValue());
       EXPECT_EQ(field, presses.to) << "the key went to "
                                    << name(presses.to ? wxGetTopLevelParent(presses.to) : nullptr);
+      // At once, the user goes to another of the program's windows through the desktop, and types
+      // there a moment later: the keyboard is not taken back.
+      wxTopLevelWindow* other = top == rooms ? static_cast<wxTopLevelWindow*>(frame) : rooms;
+      ASSERT_TRUE(screen.Activate(guitest::TopLevelXWindow(other)));
+      EXPECT_TRUE(PumpUntil([&] { return other->IsActive(); }));
+      guitest::RunLoopFor(500);
+      ASSERT_TRUE(keyboard.Type("8"));
+      EXPECT_TRUE(PumpUntil([&] { return presses.count == 2; })) << "the key went nowhere";
+      EXPECT_EQ(other, presses.to ? wxGetTopLevelParent(presses.to) : nullptr)
+          << "taken back: the key went to " << name(presses.to ? wxGetTopLevelParent(presses.to) : nullptr);
+      EXPECT_EQ(before + "7", field->GetValue());
       wxCommandEvent quit;
       frame->OnQuit(quit);
       ASSERT_TRUE(PumpUntil(Gone));
