@@ -117,10 +117,25 @@ void MainFrame::OnMyProfile(wxCommandEvent&) {
 
 void MainFrame::MoveMiniFrames() {
   if (!m_toolBar) return;
+  // Hidden or iconised, the main window has no place for them to follow. Shown, it has moved only
+  // when the tool kit puts it neither where it stood when they were docked nor where its inside
+  // stood then: once the window is shown again, the tool kit tells the one and then the other as
+  // it learns the window manager's frame around it anew, while the window manager may still be
+  // drawing the window's way back from the task bar (openbox). Docked by the tool bar's buttons
+  // then, the small windows brought back after a reduce went elsewhere.
+  if (!IsShown() || IsIconized()) return;
+  const wxPoint at = GetPosition();
+  if (at == m_dockedAt || at == m_dockedInside) return;
+  NoteDockedPlace();
   dock::DockTo(m_sitesManager, this, m_toolBar->GetWebSitesManagerButtonY());
   dock::DockTo(m_contactsManager, this, m_toolBar->GetContactsManagerButtonY());
   dock::DockTo(m_preferences, this, m_toolBar->GetPreferencesButtonY());
   dock::DockTo(m_about, this, m_toolBar->GetAboutButtonY());
+}
+
+void MainFrame::NoteDockedPlace() {
+  m_dockedAt = GetPosition();
+  m_dockedInside = ClientToScreen(wxPoint(0, 0));
 }
 
 void MainFrame::OnMove(wxMoveEvent& event) {

@@ -34,7 +34,7 @@ using guitest::PumpUntil;
 
 class Tray : public guitest::MainWindowTest {
  protected:
-  void KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager);
+  void KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager, int roomsTop = 0);
 };
 
 // The program's tray icons on the display, mapped: `inTray` of them held by a tray host, the
@@ -211,11 +211,22 @@ TEST_F(Tray, GoneWhileReducedTheMainWindowComesBackIconised) {
   }
 }
 
-// Reduced with the chat rooms and the preferences on screen, the user typing in a field of the main
-// window or in a room, and brought back from the tray icon, from a task bar (the window iconised
-// where there is no tray) or un-iconised: once every window is back, the keys typed next go on in
-// that field after what it held, not into the last window shown again.
-void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager) {
+// Where the display shows the top-level window holding `w`: the top left corner of its own
+// window (inside the frame a window manager puts around it), on the screen.
+wxPoint OnScreen(wxWindow* w) {
+  Display* d = static_cast<Display*>(wxGetDisplayInfo().dpy);
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, guitest::TopLevelXWindow(w), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  return wxPoint(x, y);
+}
+
+// Reduced with the chat rooms (their top at `roomsTop`) and the preferences on screen, the user
+// typing in a field of the main window or in a room, and brought back from the tray icon, from a
+// task bar (the window iconised where there is no tray) or un-iconised: every window comes back
+// where it was, and once every window is back, the keys typed next go on in that field after what
+// it held, not into the last window shown again.
+void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager, int roomsTop) {
   auto manager = programtest::DesktopProgram::WindowManager(windowManager);
   ASSERT_TRUE(manager->Up()) << manager->Errors();
   Config::GetInstance()->SetRememberClose(true);
@@ -237,6 +248,11 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       auto tray = way.tray ? programtest::DesktopProgram::TrayHost() : nullptr;
       ASSERT_TRUE(PumpUntil([&] { return wxTaskBarIcon::IsAvailable() == way.tray; }));
       guitest::SpyMainFrame* frame = Open();
+      // Where it asked to be (a window manager may have placed it elsewhere) before the user opens
+      // the other windows.
+      ASSERT_TRUE(PumpUntil([&] { return guitest::Managed(frame); }));
+      frame->Move(700, 100);
+      ASSERT_TRUE(PumpUntil([&] { return guitest::Managed(frame); }));
       auto* rooms = guitest::FindChild<ChatRoomsNotebook>(frame, [](ChatRoomsNotebook*) { return true; });
       rooms->CreateChatRoom("http://typed.example/", "typed.example", "Chatroom opened");
       // Open to typing, as once the server accepted the user there.
@@ -245,18 +261,21 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       frame->OnSwitchChatRooms();
       frame->OnSwitchPreferences();
       auto* preferences = guitest::FindChild<PreferencesFrame>(frame, [](PreferencesFrame*) { return true; });
-      // The chat rooms beside the preferences, docked left of the main window: each window in sight.
-      rooms->SetSize(0, 0, preferences->GetPosition().x - 20, 600);
       wxTextCtrl* field = inRoom ? static_cast<wxTextCtrl*>(input->GetTextCtrl())
                                  : guitest::FindChildren<wxTextCtrl>(frame->GetLoginPanel()).at(0);
       // Shown where the window manager put them, the field too, before the user clicks it.
-      ASSERT_TRUE(PumpUntil([&] {
+      const auto managed = [&] {
         return guitest::Managed(frame) && guitest::Managed(rooms) && guitest::Managed(preferences) &&
                guitest::Managed(field);
-      }));
+      };
+      ASSERT_TRUE(PumpUntil(managed));
+      // The chat rooms beside the preferences, docked left of the main window: each window in sight.
+      rooms->SetSize(0, roomsTop, preferences->GetPosition().x - 20, std::min(600, 1000 - roomsTop));
+      ASSERT_TRUE(PumpUntil(managed));
       auto* top = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(field));
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
       const wxString before = field->GetValue();
+      const wxPoint frameAt = OnScreen(frame), roomsAt = OnScreen(rooms), preferencesAt = OnScreen(preferences);
 
       // Reduced by the desktop's close of the main window (its close box, a task bar's close), and
       // the program has heard that the window manager iconised it (a user is never quicker).
@@ -275,6 +294,12 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       ASSERT_TRUE(PumpUntil([&] { return Back(frame) && guitest::Managed(rooms) && guitest::Managed(preferences); }))
           << "states " << guitest::ManagedState(frame) << guitest::ManagedState(rooms)
           << guitest::ManagedState(preferences);
+      for (const auto& [window, at] : {std::make_pair(static_cast<wxWindow*>(frame), frameAt),
+                                       std::make_pair(static_cast<wxWindow*>(rooms), roomsAt),
+                                       std::make_pair(static_cast<wxWindow*>(preferences), preferencesAt)}) {
+        EXPECT_TRUE(at == OnScreen(window)) << name(window) << " moved from " << at.x << "," << at.y << " to "
+                                        << OnScreen(window).x << "," << OnScreen(window).y;
+      }
       EXPECT_TRUE(PumpUntil([&] { return top->IsActive() && field->HasFocus(); }, 5000))
           << "active: " << name(wxGetActiveWindow() ? wxGetTopLevelParent(wxGetActiveWindow()) : nullptr);
       guitest::KeyPresses presses;
@@ -296,6 +321,12 @@ TEST_F(Tray, BroughtBackUnderXfwm4TheKeyboardIsWhereTheUserLeftIt) {
 
 TEST_F(Tray, BroughtBackUnderMetacityTheKeyboardIsWhereTheUserLeftIt) {
   KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Metacity);
+}
+
+// Openbox places anew a window mapped again without the place it asks for: with the chat rooms
+// low on the screen, below where the preferences stand.
+TEST_F(Tray, BroughtBackUnderOpenboxEveryWindowIsWhereItWas) {
+  KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Openbox, 640);
 }
 
 }  // namespace
