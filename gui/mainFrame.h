@@ -336,11 +336,11 @@ class MainFrame : public wxFrame,
   ContactsShortFrame* m_contactsManager = nullptr;
   PreferencesFrame* m_preferences = nullptr;
   AboutFrame* m_about = nullptr;
-  // Where the main window stood when the small windows were last docked, and where its inside
-  // stood on the screen.
+  // Where the main window stood when the small windows were last docked, and how far from there
+  // its inside lay within the window manager's frame.
   void NoteDockedPlace();
   wxPoint m_dockedAt = wxDefaultPosition;
-  wxPoint m_dockedInside = wxDefaultPosition;
+  wxPoint m_dockedFrame;
   FilesFrame* m_files = nullptr;
   wxStaticBitmap* m_banner = nullptr;
 

@@ -117,15 +117,14 @@ void MainFrame::OnMyProfile(wxCommandEvent&) {
 
 void MainFrame::MoveMiniFrames() {
   if (!m_toolBar) return;
-  // Hidden or iconised, the main window has no place for them to follow. Shown, it has moved only
-  // when the tool kit puts it neither where it stood when they were docked nor where its inside
-  // stood then: once the window is shown again, the tool kit tells the one and then the other as
-  // it learns the window manager's frame around it anew, while the window manager may still be
-  // drawing the window's way back from the task bar (openbox). Docked by the tool bar's buttons
-  // then, the small windows brought back after a reduce went elsewhere.
+  // Hidden or iconised, the main window has no place for them to follow. Shown again, the tool
+  // kit tells moves of a window that stays where it is, as it learns the window manager's frame
+  // around it anew: counted once, not at all or twice (openbox, metacity). Docked by the tool
+  // bar's buttons then, while the window manager may still be drawing the window's way back from
+  // the task bar (openbox), the small windows brought back after a reduce went elsewhere.
   if (!IsShown() || IsIconized()) return;
   const wxPoint at = GetPosition();
-  if (at == m_dockedAt || at == m_dockedInside) return;
+  if (at == m_dockedAt || at == m_dockedAt + m_dockedFrame || at == m_dockedAt - m_dockedFrame) return;
   NoteDockedPlace();
   dock::DockTo(m_sitesManager, this, m_toolBar->GetWebSitesManagerButtonY());
   dock::DockTo(m_contactsManager, this, m_toolBar->GetContactsManagerButtonY());
@@ -135,7 +134,7 @@ void MainFrame::MoveMiniFrames() {
 
 void MainFrame::NoteDockedPlace() {
   m_dockedAt = GetPosition();
-  m_dockedInside = ClientToScreen(wxPoint(0, 0));
+  m_dockedFrame = dock::FrameOffset(this);
 }
 
 void MainFrame::OnMove(wxMoveEvent& event) {
