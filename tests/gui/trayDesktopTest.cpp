@@ -252,7 +252,7 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       // the other windows.
       ASSERT_TRUE(PumpUntil([&] { return guitest::Managed(frame); }));
       frame->Move(700, 100);
-      ASSERT_TRUE(PumpUntil([&] { return guitest::Managed(frame); }));
+      ASSERT_TRUE(PumpUntil([&] { return OnScreen(frame).x >= 700 && OnScreen(frame).y >= 100; }));
       auto* rooms = guitest::FindChild<ChatRoomsNotebook>(frame, [](ChatRoomsNotebook*) { return true; });
       rooms->CreateChatRoom("http://typed.example/", "typed.example", "Chatroom opened");
       // Open to typing, as once the server accepted the user there.
@@ -271,7 +271,7 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       ASSERT_TRUE(PumpUntil(managed));
       // The chat rooms beside the preferences, docked left of the main window: each window in sight.
       rooms->SetSize(0, roomsTop, preferences->GetPosition().x - 20, std::min(600, 1000 - roomsTop));
-      ASSERT_TRUE(PumpUntil(managed));
+      ASSERT_TRUE(PumpUntil([&] { return OnScreen(rooms).y >= roomsTop && managed(); }));
       auto* top = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(field));
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
       const wxString before = field->GetValue();
@@ -294,6 +294,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       ASSERT_TRUE(PumpUntil([&] { return Back(frame) && guitest::Managed(rooms) && guitest::Managed(preferences); }))
           << "states " << guitest::ManagedState(frame) << guitest::ManagedState(rooms)
           << guitest::ManagedState(preferences);
+      // Once the window manager has done drawing the way back from the task bar (openbox).
+      PumpUntil([&] { return OnScreen(frame) == frameAt && OnScreen(preferences) == preferencesAt; }, 3000);
       for (const auto& [window, at] : {std::make_pair(static_cast<wxWindow*>(frame), frameAt),
                                        std::make_pair(static_cast<wxWindow*>(rooms), roomsAt),
                                        std::make_pair(static_cast<wxWindow*>(preferences), preferencesAt)}) {
