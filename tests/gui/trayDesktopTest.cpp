@@ -269,8 +269,9 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
                guitest::Managed(field);
       };
       ASSERT_TRUE(PumpUntil(managed));
-      // The chat rooms beside the preferences, docked left of the main window: each window in sight.
-      rooms->SetSize(0, roomsTop, preferences->GetPosition().x - 20, std::min(600, 1000 - roomsTop));
+      // The chat rooms beside the preferences, docked left of the main window: each window in sight,
+      // above the tray.
+      rooms->SetSize(0, roomsTop, preferences->GetPosition().x - 20, std::min(600, 940 - roomsTop));
       ASSERT_TRUE(PumpUntil([&] { return OnScreen(rooms).y >= roomsTop && managed(); }));
       auto* top = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(field));
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
