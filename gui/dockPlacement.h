@@ -24,6 +24,9 @@ wxRect WorkArea(const wxWindow* window);
 void DockTo(wxWindow* window, const wxWindow* main, int top);
 // Moves `window` inside the work area of its display when some of it is out.
 void KeepInside(wxWindow* window);
+// How far the inside of the shown top-level window `window` lies from the corner of the frame a
+// window manager draws around it, as the window manager says; (0, 0) without a frame.
+wxPoint FrameOffset(const wxWindow* window);
 
 }  // namespace dock
 

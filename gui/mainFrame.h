@@ -145,7 +145,8 @@ class MainFrame : public wxFrame,
   void OnSwitchPreferences() override;
   void OnManageWebSites(wxCommandEvent& event);
   void OnMyProfile(wxCommandEvent& event);
-  // Docks the four small windows again, shown or not.
+  // Docks the four small windows again, shown or not, once the main window has moved on the
+  // screen.
   void MoveMiniFrames();
   void SetNickname(const std::string& nickname) override;
   void SetMood(const std::string& mood) override;
@@ -319,6 +320,11 @@ class MainFrame : public wxFrame,
   ContactsShortFrame* m_contactsManager = nullptr;
   PreferencesFrame* m_preferences = nullptr;
   AboutFrame* m_about = nullptr;
+  // Where the main window stood when the small windows were last docked, and how far from there
+  // its inside lay within the window manager's frame.
+  void NoteDockedPlace();
+  wxPoint m_dockedAt = wxDefaultPosition;
+  wxPoint m_dockedFrame;
   FilesFrame* m_files = nullptr;
   wxStaticBitmap* m_banner = nullptr;
 

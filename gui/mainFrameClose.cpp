@@ -141,6 +141,9 @@ void MainFrame::ReduceToTray() {
   TRACE_INFO("Status true");
   m_keyboardBack.Cancel();
   const bool tray = wxTaskBarIcon::IsAvailable();
+  // The small windows docked to it come back where they stood: the moves the tool kit tells while
+  // the main window comes back to the same place are none.
+  NoteDockedPlace();
   if (tray) Hide();
   // The docked windows, the chat rooms, the transfers and the profiles and comments opened
   // from here all go down with it, and come back with it; the comments windows keep what is

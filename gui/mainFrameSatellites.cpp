@@ -14,6 +14,7 @@
 
 #include "core/application.h"
 #include "gui/aboutFrame.h"
+#include "gui/activation.h"
 #include "gui/rooms/chatRoomsNotebook.h"
 #include "gui/profiles/avatarFile.h"
 #include "gui/profiles/contactInfoFrame.h"
@@ -117,10 +118,27 @@ void MainFrame::OnMyProfile(wxCommandEvent&) {
 
 void MainFrame::MoveMiniFrames() {
   if (!m_toolBar) return;
+  // Hidden, iconised or not yet on the display, the main window has no place for them to follow.
+  // Shown again, the tool kit tells places of a window that stays where it is, as it learns the
+  // window manager's frame around it anew (counted once, not at all or twice: openbox, metacity),
+  // or one of its own before the window manager has placed the window; and the window manager may
+  // still be drawing the window's way back from the task bar (openbox). Docked by the tool bar's
+  // buttons then, the small windows brought back after a reduce went elsewhere. A place counts
+  // only when it is a new one, and the display has the window's inside there, in its frame.
+  if (!IsShown() || IsIconized() || !activation::OnDisplay(this)) return;
+  const wxPoint at = GetPosition();
+  if (at == m_dockedAt || at == m_dockedAt + m_dockedFrame || at == m_dockedAt - m_dockedFrame) return;
+  if (at + dock::FrameOffset(this) != ClientToScreen(wxPoint(0, 0))) return;
+  NoteDockedPlace();
   dock::DockTo(m_sitesManager, this, m_toolBar->GetWebSitesManagerButtonY());
   dock::DockTo(m_contactsManager, this, m_toolBar->GetContactsManagerButtonY());
   dock::DockTo(m_preferences, this, m_toolBar->GetPreferencesButtonY());
   dock::DockTo(m_about, this, m_toolBar->GetAboutButtonY());
+}
+
+void MainFrame::NoteDockedPlace() {
+  m_dockedAt = GetPosition();
+  m_dockedFrame = dock::FrameOffset(this);
 }
 
 void MainFrame::OnMove(wxMoveEvent& event) {

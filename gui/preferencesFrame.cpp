@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "core/application.h"
+#include "gui/activation.h"
 #include "gui/preferencesHost.h"
 #include "gui/storedPreferences.h"
 #include "gui/webBrowser.h"
@@ -249,7 +250,21 @@ void PreferencesFrame::Refuse(wxTextCtrl* field, const wxString& message) {
   TRACE_INFO("refused: %s", static_cast<const char*>(message.utf8_str()));
   field->SetFocus();
   field->SelectAll();
-  wxMessageBox(message, _("Preferences"), wxOK | wxICON_ERROR, this);
+  ShowError(message, _("Preferences"), field);
+}
+
+void PreferencesFrame::ShowError(const wxString& message, const wxString& caption, wxTextCtrl* field) {
+  wxMessageBox(message, caption, wxOK | wxICON_ERROR, this);
+  // As the box goes, the window manager hands the keyboard to a window of its choosing (the main
+  // window, under xfwm4 and openbox): the keyboard is the program's, and the preferences ask for
+  // it once, within the program, as of now (xfwm4 refuses the time of the key that dismissed the
+  // box, older than its own giving of the keyboard); the refused field has it within them, its
+  // text selected for the correction.
+  if (!IsShown()) return;
+  activation::Present(this, activation::Now(this));
+  if (!field) return;
+  field->SetFocus();
+  field->SelectAll();
 }
 
 bool PreferencesFrame::Validate(long& noActivity, long& filePort, long& proxyPort) {
@@ -314,9 +329,8 @@ bool PreferencesFrame::Store(StoredPreferences& before) {
     // user's choice for a later Save or Cancel.
     before.StoreInto(*config);
     TRACE_INFO("Error: not saved");
-    wxMessageBox(_("Impossible to save your current configuration in ") + std2wx(Config::GetUserPath()) +
-                     "parlavox.xml.",
-                 _("Save error"), wxOK | wxICON_ERROR);
+    ShowError(_("Impossible to save your current configuration in ") + std2wx(Config::GetUserPath()) + "parlavox.xml.",
+              _("Save error"), nullptr);
     TRACE_END_RESULT("file not written");
     return false;
   }

@@ -50,6 +50,9 @@ class PreferencesFrame : public MyMiniFrame {
   // The first field that is wrong gets the focus and a message; false then.
   bool Validate(long& noActivity, long& filePort, long& proxyPort);
   void Refuse(wxTextCtrl* field, const wxString& message);
+  // The error box over this window; once the user has dismissed it, this window is active again,
+  // with the keyboard in `field` when one is given.
+  void ShowError(const wxString& message, const wxString& caption, wxTextCtrl* field);
   void SelectCloseChoice();
 
   void EnableSave(wxCommandEvent& event);

@@ -16,7 +16,7 @@ packages=(
   # network namespaces of the tests' own, whose routes a test takes away
   iproute2
   # real window managers and a real tray host, for the tests of stacking, focus, closing and the tray
-  xfwm4 metacity trayer dbus-daemon dbus-bin
+  xfwm4 metacity openbox trayer dbus-daemon dbus-bin
   # a real sound server with a silent sink, for the notification sounds' test
   pulseaudio pulseaudio-utils
   # a real browser for the extension listener's end-to-end test

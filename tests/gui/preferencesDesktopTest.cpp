@@ -2,6 +2,8 @@
 // "Always on top" choice made there as the program runs.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -109,6 +111,85 @@ TEST_F(PreferencesOnADesktop, InFrontOfTheWindowsKeptOnTopAndTheKeyboardGoesBack
     } else {
       EXPECT_TRUE(guitest::PumpUntil([&] { return login->GetValue().EndsWith("z"); }, 5000)) << login->GetValue();
     }
+    frame->Close(true);
+    ASSERT_TRUE(guitest::PumpUntil(Gone));
+  }
+}
+
+// The error box of a refused Save, as a user meets it: once it is on the display with the keyboard,
+// dismissed by its key (Return). One that never gets the keyboard is given it after a while, so
+// that the test fails instead of waiting for ever.
+class ErrorBoxDismissed : public wxModalDialogHook, public wxTimer {
+ public:
+  ErrorBoxDismissed() {
+    Register();
+    Start(20);
+  }
+  bool dismissed = false;
+  bool hadKeyboard = false;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (dynamic_cast<wxMessageDialog*>(dialog)) m_ticks = 0, m_open = true;
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {
+    dismissed = m_open;
+    m_open = false;
+  }
+  void Notify() override {
+    if (!m_open || m_sent) return;
+    const programtest::Screen::WindowId box = m_screen.WindowShown(getpid(), "Preferences");
+    hadKeyboard = box && m_screen.HasKeyboard(box);
+    if (!hadKeyboard && ++m_ticks < 500) return;
+    if (!hadKeyboard) {
+      ADD_FAILURE() << "the error box never had the keyboard";
+      m_screen.Focus(box);
+    }
+    m_sent = true;
+    m_screen.Press("Return");
+  }
+
+ private:
+  programtest::Screen m_screen;
+  int m_ticks = 0;
+  bool m_open = false, m_sent = false;
+};
+
+// With a new user's settings, under xfwm4 and under openbox: the user types "abc" into the "no
+// activity" field and clicks Save; the error box says why, and once the user has dismissed it by
+// its key, the keys typed next land in that field, its window active.
+TEST_F(PreferencesOnADesktop, AfterARefusedSaveTheKeysGoToTheRefusedField) {
+  // The box shown on the display, for the user to dismiss there.
+  boxes.Unregister();
+  using programtest::DesktopProgram;
+  for (const auto wm : {DesktopProgram::Manager::Xfwm4, DesktopProgram::Manager::Openbox}) {
+    SCOPED_TRACE(wm == DesktopProgram::Manager::Xfwm4 ? "xfwm4" : "openbox");
+    auto manager = DesktopProgram::WindowManager(wm);
+    ASSERT_TRUE(manager->Up()) << manager->Errors();
+    guitest::SpyMainFrame* frame = Open();
+    frame->OnSwitchPreferences();
+    auto* window = FindChild<PreferencesFrame>(frame, [](PreferencesFrame*) { return true; });
+    wxTextCtrl* delay = Field(window, 0);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return guitest::Managed(frame) && guitest::Managed(delay); }));
+    ASSERT_TRUE(guitest::ClickOn(delay, [&] { return delay->HasFocus() && window->IsActive(); }));
+    programtest::Keyboard keyboard;
+    ASSERT_TRUE(keyboard.Press("a", "Control_L") && keyboard.Type("abc"));
+    ASSERT_TRUE(guitest::PumpUntil([&] { return delay->GetValue() == "abc"; })) << delay->GetValue();
+
+    ErrorBoxDismissed box;
+    ASSERT_TRUE(guitest::ClickOn(ButtonLabelled(window, "&Save"), [&] { return box.dismissed; }));
+    EXPECT_TRUE(box.hadKeyboard);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_TRUE(guitest::PumpUntil([&] { return window->IsActive(); }, 5000))
+        << "not active" << (frame->IsActive() ? "; the main window is" : "");
+    guitest::KeyPresses presses;
+    ASSERT_TRUE(keyboard.Type("7"));
+    EXPECT_TRUE(guitest::PumpUntil([&] { return presses.count == 1; }, 5000)) << "the key went nowhere";
+    const wxWindow* top = presses.to ? wxGetTopLevelParent(presses.to) : nullptr;
+    EXPECT_TRUE(presses.to == delay && delay->GetValue() == "7")
+        << "the key went to " << (top == frame ? "the main window" : top == window ? "the preferences" : "none")
+        << ", the field holds " << delay->GetValue();
     frame->Close(true);
     ASSERT_TRUE(guitest::PumpUntil(Gone));
   }

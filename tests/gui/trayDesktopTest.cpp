@@ -37,7 +37,7 @@ using guitest::PumpUntil;
 
 class Tray : public guitest::MainWindowTest {
  protected:
-  void KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager);
+  void KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager, int roomsTop = 0);
 };
 
 // The program's tray icons on the display, mapped: `inTray` of them held by a tray host, the
@@ -214,6 +214,16 @@ TEST_F(Tray, GoneWhileReducedTheMainWindowComesBackIconised) {
   }
 }
 
+// Where the display shows the top-level window holding `w`: the top left corner of its own
+// window (inside the frame a window manager puts around it), on the screen.
+wxPoint OnScreen(wxWindow* w) {
+  Display* d = static_cast<Display*>(wxGetDisplayInfo().dpy);
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, guitest::TopLevelXWindow(w), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  return wxPoint(x, y);
+}
+
 // Answers the exit-or-reduce question with a real click on its Reduce button once it is on screen.
 class AnswerReduce : public wxTimer {
  public:
@@ -231,14 +241,14 @@ class AnswerReduce : public wxTimer {
   }
 };
 
-// Reduced with the chat rooms, the preferences and a site's comments on screen, the user typing
-// in a field of the main window, a room, the comments or the preferences; reduced as a new user
-// does (the question answered Reduce) or by the choice remembered; brought back from the tray
-// icon, from a task bar (the window iconised where there is no tray) or un-iconised: the keys
-// typed next go on in that field after what it held, not into the last window shown again. The
-// user then takes the keyboard to another of the program's windows through the desktop, at once:
-// it stays there.
-void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager) {
+// Reduced with the chat rooms (their top at `roomsTop`), the preferences and a site's comments on
+// screen, the user typing in a field of the main window, a room, the comments or the preferences;
+// reduced as a new user does (the question answered Reduce) or by the choice remembered; brought
+// back from the tray icon, from a task bar (the window iconised where there is no tray) or
+// un-iconised: every window comes back where it was, and the keys typed next go on in that field
+// after what it held, not into the last window shown again. The user then takes the keyboard to
+// another of the program's windows through the desktop, at once: it stays there.
+void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager, int roomsTop) {
   auto manager = programtest::DesktopProgram::WindowManager(windowManager);
   ASSERT_TRUE(manager->Up()) << manager->Errors();
   const struct {
@@ -268,6 +278,11 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       auto tray = way.tray ? programtest::DesktopProgram::TrayHost() : nullptr;
       ASSERT_TRUE(PumpUntil([&] { return wxTaskBarIcon::IsAvailable() == way.tray; }));
       guitest::SpyMainFrame* frame = Open();
+      // Where it asked to be (a window manager may have placed it elsewhere) before the user opens
+      // the other windows.
+      ASSERT_TRUE(PumpUntil([&] { return guitest::Managed(frame); }));
+      frame->Move(700, 100);
+      ASSERT_TRUE(PumpUntil([&] { return OnScreen(frame).x >= 700 && OnScreen(frame).y >= 100; }));
       auto* rooms = guitest::FindChild<ChatRoomsNotebook>(frame, [](ChatRoomsNotebook*) { return true; });
       rooms->CreateChatRoom(site, "typed.example", "Chatroom opened");
       // Open to typing, as once the server accepted the user there.
@@ -281,9 +296,10 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       CommentsFrame* comments = CommentsFrame::Find(site);
       ASSERT_TRUE(comments);
       // The chat rooms beside the preferences, docked left of the main window, the comments under
-      // them: each window in sight.
-      rooms->SetSize(0, 0, preferences->GetPosition().x - 20, 560);
-      comments->SetSize(0, 620, preferences->GetPosition().x - 20, 360);
+      // them or above them: each window in sight, above the tray.
+      const int roomsHeight = std::min(560, 940 - roomsTop);
+      rooms->SetSize(0, roomsTop, preferences->GetPosition().x - 20, roomsHeight);
+      comments->SetSize(0, roomsTop >= 600 ? 0 : roomsTop + roomsHeight + 60, preferences->GetPosition().x - 20, 360);
       const auto enabled = [](wxTextCtrl* t) { return t->IsEnabled() && t->IsShown(); };
       wxTextCtrl* const fields[] = {guitest::FindChildren<wxTextCtrl>(frame->GetLoginPanel()).at(0),
                                     static_cast<wxTextCtrl*>(input->GetTextCtrl()), comments->GetCommentText(),
@@ -291,10 +307,12 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       wxTextCtrl* field = fields[row.place];
       ASSERT_TRUE(field);
       // Shown where the window manager put them, the field too, before the user clicks it.
-      ASSERT_TRUE(PumpUntil([&] {
+      const auto managed = [&] {
         return guitest::Managed(frame) && guitest::Managed(rooms) && guitest::Managed(preferences) &&
                guitest::Managed(comments) && guitest::Managed(field);
-      }));
+      };
+      ASSERT_TRUE(PumpUntil(managed));
+      ASSERT_TRUE(PumpUntil([&] { return OnScreen(rooms).y >= roomsTop && managed(); }));
       auto* top = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(field));
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
       // Digits in place of what it held: the preferences' fields take a few, and numbers only.
@@ -302,6 +320,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       keyboard.Type("12");
       ASSERT_TRUE(PumpUntil([&] { return field->GetValue() == "12"; }));
       const wxString before = field->GetValue();
+      const wxPoint frameAt = OnScreen(frame), roomsAt = OnScreen(rooms), preferencesAt = OnScreen(preferences),
+                    commentsAt = OnScreen(comments);
 
       // Reduced by the desktop's close of the main window (its close box, a task bar's close), and
       // the program has heard that the window manager iconised it (a user is never quicker).
@@ -325,6 +345,15 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         return Back(frame) && guitest::Managed(rooms) && guitest::Managed(preferences) && guitest::Managed(comments);
       })) << "states " << guitest::ManagedState(frame) << guitest::ManagedState(rooms)
           << guitest::ManagedState(preferences) << guitest::ManagedState(comments);
+      // Once the window manager has done drawing the way back from the task bar (openbox).
+      PumpUntil([&] { return OnScreen(frame) == frameAt && OnScreen(preferences) == preferencesAt; }, 3000);
+      for (const auto& [window, at] : {std::make_pair(static_cast<wxWindow*>(frame), frameAt),
+                                       std::make_pair(static_cast<wxWindow*>(rooms), roomsAt),
+                                       std::make_pair(static_cast<wxWindow*>(preferences), preferencesAt),
+                                       std::make_pair(static_cast<wxWindow*>(comments), commentsAt)}) {
+        EXPECT_TRUE(at == OnScreen(window)) << name(window) << " moved from " << at.x << "," << at.y << " to "
+                                        << OnScreen(window).x << "," << OnScreen(window).y;
+      }
       EXPECT_TRUE(PumpUntil([&] { return top->IsActive() && field->HasFocus(); }, 5000))
           << "active: " << name(wxGetActiveWindow() ? wxGetTopLevelParent(wxGetActiveWindow()) : nullptr);
       guitest::KeyPresses presses;
@@ -357,6 +386,12 @@ TEST_F(Tray, BroughtBackUnderXfwm4TheKeyboardIsWhereTheUserLeftIt) {
 
 TEST_F(Tray, BroughtBackUnderMetacityTheKeyboardIsWhereTheUserLeftIt) {
   KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Metacity);
+}
+
+// Openbox places anew a window mapped again without the place it asks for: with the chat rooms
+// low on the screen, below where the preferences stand.
+TEST_F(Tray, BroughtBackUnderOpenboxEveryWindowIsWhereItWas) {
+  KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Openbox, 640);
 }
 
 }  // namespace

@@ -41,10 +41,11 @@ int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 std::unique_ptr<DesktopProgram> DesktopProgram::WindowManager(Manager manager) {
-  const std::vector<std::string> argv =
-      manager == Manager::Metacity
-          ? std::vector<std::string>{"dbus-run-session", "--", "metacity", "--no-composite", "--sm-disable", "--replace"}
-          : std::vector<std::string>{"dbus-run-session", "--", "xfwm4", "--compositor=off", "--replace"};
+  std::vector<std::string> argv = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--replace"};
+  if (manager == Manager::Metacity)
+    argv = {"dbus-run-session", "--", "metacity", "--no-composite", "--sm-disable", "--replace"};
+  // Openbox with the settings it comes with: its own placement of the windows it maps.
+  if (manager == Manager::Openbox) argv = {"dbus-run-session", "--", "openbox", "--sm-disable", "--replace"};
   return std::unique_ptr<DesktopProgram>(new DesktopProgram(Kind::WindowManager, argv));
 }
 

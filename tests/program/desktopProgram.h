@@ -17,7 +17,7 @@ namespace programtest {
 class DesktopProgram {
  public:
   // The window managers the tests bring: each handles the hints, the layers and the keys its own way.
-  enum class Manager { Xfwm4, Metacity };
+  enum class Manager { Xfwm4, Metacity, Openbox };
   // A window manager (xfwm4 unless told), up once it manages the screen (_NET_SUPPORTING_WM_CHECK
   // on the root names a window of its own).
   static std::unique_ptr<DesktopProgram> WindowManager(Manager manager = Manager::Xfwm4);

@@ -124,6 +124,11 @@ bool Screen::Focus(WindowId window) {
   if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.map_state != IsViewable) return false;
   XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
   XSync(m_display, False);
+  return HasKeyboard(window);
+}
+
+bool Screen::HasKeyboard(WindowId window) {
+  if (!m_display || window == 0) return false;
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(m_display, &focus, &revert);

@@ -41,6 +41,8 @@ class Screen {
   // Gives the keyboard to `window`; true once the server says that it, or a window inside it,
   // has it. False while the window cannot take it (not viewable yet, gone): ask again.
   bool Focus(WindowId window);
+  // Whether `window`, or a window inside it, has the keyboard now.
+  bool HasKeyboard(WindowId window);
   // Types `text` into the window that has the keyboard, and presses a key (keyboard.h).
   bool Type(const std::string& text) { return m_keyboard.Type(text); }
   bool Press(const std::string& keyName, const std::string& modifier = "") { return m_keyboard.Press(keyName, modifier); }
