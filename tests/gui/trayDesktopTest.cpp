@@ -295,11 +295,6 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       CommentsFrame::OpenCommentsFor(site);
       CommentsFrame* comments = CommentsFrame::Find(site);
       ASSERT_TRUE(comments);
-      // The chat rooms beside the preferences, docked left of the main window, the comments under
-      // them or above them: each window in sight, above the tray.
-      const int roomsHeight = std::min(560, 940 - roomsTop);
-      rooms->SetSize(0, roomsTop, preferences->GetPosition().x - 20, roomsHeight);
-      comments->SetSize(0, roomsTop >= 600 ? 0 : roomsTop + roomsHeight + 60, preferences->GetPosition().x - 20, 360);
       const auto enabled = [](wxTextCtrl* t) { return t->IsEnabled() && t->IsShown(); };
       wxTextCtrl* const fields[] = {guitest::FindChildren<wxTextCtrl>(frame->GetLoginPanel()).at(0),
                                     static_cast<wxTextCtrl*>(input->GetTextCtrl()), comments->GetCommentText(),
@@ -312,6 +307,11 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
                guitest::Managed(comments) && guitest::Managed(field);
       };
       ASSERT_TRUE(PumpUntil(managed));
+      // The chat rooms beside the preferences, docked left of the main window, the comments under
+      // them or above them: each window in sight, above the tray.
+      const int roomsHeight = std::min(560, 940 - roomsTop);
+      rooms->SetSize(0, roomsTop, preferences->GetPosition().x - 20, roomsHeight);
+      comments->SetSize(0, roomsTop >= 600 ? 0 : roomsTop + roomsHeight + 60, preferences->GetPosition().x - 20, 360);
       ASSERT_TRUE(PumpUntil([&] { return OnScreen(rooms).y >= roomsTop && managed(); }));
       auto* top = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(field));
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
