@@ -60,6 +60,13 @@ const int kSpanMs = 3000;
 // waited until then. One that never rests is measured all the same after ten seconds.
 const int kQuietMs = 100;
 const int kSettleMs = 10000;
+// The kernel counts the time it spends on interrupts to whichever thread it interrupts: where
+// other programs compile on the same processors, a tenth of a second of this process now and
+// then takes 50 to 200 ms that are not its own (seen in bursts of the kernel's deferred work in
+// the middle of a slice, on threads that only wait on a socket). Such a burst falls where it
+// may; a program that wakes for long every few seconds, or keeps working, fails every span. The
+// program rests once one span of up to this many is quiet.
+const int kSpans = 4;
 // Log-ins, each followed by a wave: each a chance to catch a program that fails to rest only now
 // and then. Two rounds measure 12 s of rest, each span long enough that a wake every few seconds
 // falls inside it.
@@ -176,11 +183,27 @@ class ContactsListRest : public guitest::MainWindowTest {
   }
   // Waits for the list to hold `online` contacts online, the pop-up's slide to end and the
   // program to be done with what was due (see kQuietMs); then the whole process must rest over
-  // the span.
+  // one span of up to kSpans.
   void ExpectRestAfter(int online, const char* what) {
     EXPECT_TRUE(guitest::PumpUntil([&] { return Settled() == online; }, 60000)) << Settled() << " for " << online;
     // What the display owes for the requests sent so far comes before the measure.
     XSync(static_cast<Display*>(wxGetDisplayInfo().dpy), False);
+    WaitUntilDone();
+    std::string spans;
+    for (int span = 0; span < kSpans; ++span) {
+      double share = 0, heaviest = 0;
+      MeasureSpan(&share, &heaviest);
+      if (share < kRestShare && heaviest < kWakeMs) return;
+      char line[128];
+      snprintf(line, sizeof line, "\n  span %d: %.1f %% of a processor, the heaviest tenth of a second %.1f ms", span,
+               share * 100, heaviest);
+      spans += line;
+    }
+    ADD_FAILURE() << what << ": no span at rest (limits " << kRestShare * 100 << " % and " << kWakeMs << " ms)" << spans;
+  }
+  // Runs the loop until a tenth of a second in which the process neither ran nor waited for a
+  // processor for more than its share at rest, and no pop-up slides.
+  void WaitUntilDone() {
     ProcessWait waits;
     for (int settling = 0; settling < kSettleMs; settling += kQuietMs) {
       const NotifyFrame* popup = NotifyFrame::GetInstance();
@@ -191,17 +214,18 @@ class ContactsListRest : public guitest::MainWindowTest {
       const double busy = ProcessCpuMs() - cpu + waits.Ms() - waited;
       if (!sliding && busy < kQuietShare * kQuietMs) break;
     }
+  }
+  // The share of a processor the process took over one span, and the most it took in a tenth of
+  // a second of it.
+  static void MeasureSpan(double* share, double* heaviest) {
     const double cpu = ProcessCpuMs();
     const Clock::time_point start = Clock::now();
-    double heaviest = 0;
     for (int slice = 0; slice < kSpanMs / kSliceMs; ++slice) {
       const double before = ProcessCpuMs();
       guitest::RunLoopFor(kSliceMs);
-      heaviest = std::max(heaviest, ProcessCpuMs() - before);
+      *heaviest = std::max(*heaviest, ProcessCpuMs() - before);
     }
-    const double share = (ProcessCpuMs() - cpu) / std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    EXPECT_GT(kRestShare, share) << what;
-    EXPECT_GT(kWakeMs, heaviest) << what << ": the heaviest tenth of a second";
+    *share = (ProcessCpuMs() - cpu) / std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   }
 
   testserver::TestServer* m_server = nullptr;
