@@ -347,14 +347,28 @@ TEST(TabDragDrop, APointerDragCarriesThePageToTheOtherNotebook) {
   wxUIActionSimulator sim;
   int step = 0;
   wxTimer timer;
-  // The platform's drag loop runs inside the strip's motion handler; the timer moves the pointer
-  // from within it, then lets go over the other notebook.
+  // The platform's drag loop runs inside the strip's motion handler; once it runs, the timer
+  // moves the pointer from within it, then lets go over the other notebook. A release that came
+  // before the loop had the pointer would leave it waiting for one that never comes (a second
+  // release of a button already up is no event): should the page not have moved, a click ends
+  // the loop.
+  bool dragging = false;
+  SetTabDragLoop([&](TabDropSource& source, int flags) {
+    dragging = true;
+    return source.DoDragDrop(flags);
+  });
+  struct Reset {
+    ~Reset() { SetTabDragLoop(nullptr); }
+  } reset;
   timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!dragging) return;
     ++step;
     if (step <= 8)
       sim.MouseMove(from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8);
-    else if (step == 9 || step == 80)
+    else if (step == 9)
       sim.MouseUp();
+    else if (step == 80)
+      sim.MouseClick();
   });
   sim.MouseMove(from);
   widgettest::Pump(100);
