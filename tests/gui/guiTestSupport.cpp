@@ -273,17 +273,28 @@ std::string UnderPointer(wxWindow* w, const wxPoint& point) {
   Window root = DefaultRootWindow(display), rootBack = 0, child = 0;
   int rootX = 0, rootY = 0, x = 0, y = 0;
   unsigned int mask = 0;
-  XQueryPointer(display, root, &rootBack, &child, &rootX, &rootY, &x, &y, &mask);
   std::string front = "no window";
-  for (wxWindow* top : wxTopLevelWindows)
-    if (child && TopLevelXWindow(top) == child)
-      front = wxString(top->GetClassInfo()->GetClassName()).utf8_string() + " \"" + top->GetLabel().utf8_string() + "\"";
+  // Down the windows under the pointer: a window manager's frame holds the program's window.
+  for (Window at = root; XQueryPointer(display, at, &rootBack, &child, &rootX, &rootY, &x, &y, &mask) && child; at = child)
+    for (wxWindow* top : wxTopLevelWindows)
+      if (TopLevelXWindow(top) == child && front == "no window")
+        front = wxString(top->GetClassInfo()->GetClassName()).utf8_string() + " \"" + top->GetLabel().utf8_string() + "\"";
   XWindowAttributes attributes{};
   const unsigned long want = TopLevelXWindow(w);
   const bool mapped = want && XGetWindowAttributes(display, want, &attributes) && attributes.map_state == IsViewable;
+  int atX = 0, atY = 0;
+  Window inside = 0;
+  if (want) XTranslateCoordinates(display, want, root, 0, 0, &atX, &atY, &inside);
   std::ostringstream out;
   out << "wanted at " << point.x << "," << point.y << ", pointer at " << rootX << "," << rootY << " over " << front
-      << "; the window wanted is " << (mapped ? "" : "not ") << "mapped, shown " << w->IsShownOnScreen();
+      << "; the window wanted is " << (mapped ? "" : "not ") << "mapped, shown " << w->IsShownOnScreen()
+      << ", its top-level window at " << atX << "," << atY << " " << attributes.width << "x" << attributes.height
+      << " on the display, " << wxGetTopLevelParent(w)->GetScreenPosition().x << ","
+      << wxGetTopLevelParent(w)->GetScreenPosition().y << " for the tool kit (its inside at "
+      << wxGetTopLevelParent(w)->ClientToScreen(wxPoint()).x << "," << wxGetTopLevelParent(w)->ClientToScreen(wxPoint()).y
+      << "), the window wanted at " << w->GetScreenPosition().x << "," << w->GetScreenPosition().y << " ("
+      << w->GetPosition().x << "," << w->GetPosition().y << " in " << w->GetParent()->GetScreenPosition().x << ","
+      << w->GetParent()->GetScreenPosition().y << ")";
   return out.str();
 }
 

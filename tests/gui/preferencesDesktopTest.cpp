@@ -459,6 +459,8 @@ TEST_F(OnTopOnADesktop, TheChoiceReachesEveryWindowAndTheKeyboardGoesBack) {
     }
     Rooms()->SetSize(roomsWere);
     Frame()->Move(frameWas);
+    ASSERT_TRUE(Until([&] { return Rooms()->GetRect() == roomsWere && Frame()->GetPosition() == frameWas; }))
+        << "the main window at " << Frame()->GetPosition().x << "," << Frame()->GetPosition().y;
     // The gear button again, and Cancel: the keyboard is back in the main window.
     auto* preferences = Satellite<PreferencesFrame>();
     ASSERT_TRUE(ClickToolBar("Show preferences", [&] { return preferences->IsActive(); }));
