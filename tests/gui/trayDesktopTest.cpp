@@ -243,7 +243,8 @@ class AnswerReduce : public wxTimer {
 
 // Reduced with the chat rooms (their top at `roomsTop`), the preferences and a site's comments on
 // screen, the user typing in a field of the main window, a room, the comments or the preferences;
-// reduced as a new user does (the question answered Reduce) or by the choice remembered; brought
+// reduced as a new user does (the question answered Reduce) or by the choice remembered, also
+// after a click on the window beside the field (the keys still go to the field); brought
 // back from the tray icon, from a task bar (the window iconised where there is no tray) or
 // un-iconised: every window comes back where it was, and the keys typed next go on in that field
 // after what it held, not into the last window shown again. The user then takes the keyboard to
@@ -323,9 +324,9 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       keyboard.Press("a", "Control_L");
       keyboard.Type("12");
       ASSERT_TRUE(PumpUntil([&] { return field->GetValue() == "12"; }));
-      // The chat rooms' own margin, under the line that tells who is typing.
-      const wxPoint beside = top->ClientToScreen(wxPoint(2, top->GetClientSize().y - 2)) - top->GetScreenPosition();
       if (row.clickedBeside) {
+        // The chat rooms' own margin, under the line that tells who is typing.
+        const wxPoint beside = top->ClientToScreen(wxPoint(2, top->GetClientSize().y - 2)) - top->GetScreenPosition();
         ASSERT_TRUE(guitest::ClickAt(top, beside, nullptr));
       }
       const wxString before = field->GetValue();
