@@ -168,6 +168,34 @@ void Present(wxTopLevelWindow* window, unsigned long time) {
   present(window->GetHandle(), uint32_t(time));
 }
 
+namespace {
+
+// The deepest of `parent`'s controls holding the tool kit's `widget`, within the same window.
+wxWindow* Holding(wxWindow* parent, void* widget) {
+  using IsAncestor = int (*)(void*, void*);
+  static const auto isAncestor = toolkit::Find<IsAncestor>("gtk_widget_is_ancestor");
+  if (!isAncestor) return nullptr;
+  for (wxWindow* child : parent->GetChildren()) {
+    if (child->IsTopLevel() || !child->GetHandle()) continue;
+    if (child->GetHandle() != widget && !isAncestor(widget, child->GetHandle())) continue;
+    wxWindow* deeper = Holding(child, widget);
+    return deeper ? deeper : child;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+wxWindow* WithKeyboard() {
+  wxWindow* asked = wxWindow::FindFocus();
+  wxWindow* top = asked ? wxGetTopLevelParent(asked) : nullptr;
+  using FocusOf = void* (*)(void*);
+  static const auto focusOf = toolkit::Find<FocusOf>("gtk_window_get_focus");
+  void* widget = top && top->GetHandle() && focusOf ? focusOf(top->GetHandle()) : nullptr;
+  wxWindow* holding = widget ? Holding(top, widget) : nullptr;
+  return holding ? holding : asked;
+}
+
 void FocusAsLeft(wxWindow* control) {
   auto* field = dynamic_cast<wxTextEntry*>(control);
   long from = 0, to = 0;

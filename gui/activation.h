@@ -42,6 +42,12 @@ void Forget(wxTopLevelWindow* window, unsigned long waiting);
 unsigned long Now(wxTopLevelWindow* window);
 // Asks for `window` to be the active window, in front, as the user asked at `time`.
 void Present(wxTopLevelWindow* window, unsigned long time);
+// The control that has the keyboard: the one the tool kit gives the keys to within the window the
+// program last knew the keyboard in. A click on a window's own background (a margin, beside the
+// controls) asks the keyboard for the window itself, which the tool kit counts as had at once; the
+// keys go on to the control that had them, and that control is the one returned. Null when no
+// window of the program has had the keyboard.
+wxWindow* WithKeyboard();
 // Gives `control` the keyboard within its window, the caret and the selection of a text field
 // where they were: the tool kit selects a whole field that it gives the keyboard, and the next
 // key typed would replace its text.

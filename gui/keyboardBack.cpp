@@ -7,7 +7,7 @@ KeyboardBack::~KeyboardBack() { Cancel(); }
 
 void KeyboardBack::Note(wxTopLevelWindow* main) {
   activation::HearUserTimes(main);
-  m_noted = wxWindow::FindFocus();
+  m_noted = activation::WithKeyboard();
 }
 
 void KeyboardBack::Hold() {

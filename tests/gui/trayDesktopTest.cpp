@@ -243,7 +243,8 @@ class AnswerReduce : public wxTimer {
 
 // Reduced with the chat rooms (their top at `roomsTop`), the preferences and a site's comments on
 // screen, the user typing in a field of the main window, a room, the comments or the preferences;
-// reduced as a new user does (the question answered Reduce) or by the choice remembered; brought
+// reduced as a new user does (the question answered Reduce) or by the choice remembered, also
+// after a click on the window beside the field (the keys still go to the field); brought
 // back from the tray icon, from a task bar (the window iconised where there is no tray) or
 // un-iconised: every window comes back where it was, and the keys typed next go on in that field
 // after what it held, not into the last window shown again. The user then takes the keyboard to
@@ -264,7 +265,10 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
   const struct {
     Place place;
     bool asked;
-  } rows[] = {{kPreferences, true}, {kRoom, true}, {kComments, true}, {kMainWindow, true}, {kRoom, false}};
+    // The user then clicked the window beside the field, on no control: the keys still go there.
+    bool clickedBeside = false;
+  } rows[] = {{kPreferences, true}, {kRoom, true}, {kComments, true}, {kMainWindow, true}, {kRoom, false},
+              {kRoom, true, true}};
   const char* const places[] = {"the main window", "a room", "the comments", "the preferences"};
   const std::string site = "http://typed.example/";
   programtest::Screen screen;
@@ -272,7 +276,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
   for (const auto& way : ways) {
     for (const auto& row : rows) {
       SCOPED_TRACE(std::string(way.name) + ", typing in " + places[row.place] +
-                   (row.asked ? ", the question answered" : ", the choice remembered"));
+                   (row.asked ? ", the question answered" : ", the choice remembered") +
+                   (row.clickedBeside ? ", clicked beside it" : ""));
       Config::GetInstance()->SetRememberClose(!row.asked);
       Config::GetInstance()->SetClose(false);
       auto tray = way.tray ? programtest::DesktopProgram::TrayHost() : nullptr;
@@ -319,6 +324,11 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       keyboard.Press("a", "Control_L");
       keyboard.Type("12");
       ASSERT_TRUE(PumpUntil([&] { return field->GetValue() == "12"; }));
+      if (row.clickedBeside) {
+        // The chat rooms' own margin, under the line that tells who is typing.
+        const wxPoint beside = top->ClientToScreen(wxPoint(2, top->GetClientSize().y - 2)) - top->GetScreenPosition();
+        ASSERT_TRUE(guitest::ClickAt(top, beside, nullptr));
+      }
       const wxString before = field->GetValue();
       const wxPoint frameAt = OnScreen(frame), roomsAt = OnScreen(rooms), preferencesAt = OnScreen(preferences),
                     commentsAt = OnScreen(comments);
