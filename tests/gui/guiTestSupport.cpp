@@ -346,6 +346,9 @@ bool MovePointer(wxWindow* w, const wxPoint& wanted) {
     if (tries > 0) {
       wxGetTopLevelParent(w)->Raise();
       point = w->GetScreenPosition() + offset;
+      // The window had moved already between the point and the offset (the display told its new
+      // place in between): the point, followed, lies off the window, and its middle is meant.
+      if (!wxGetTopLevelParent(w)->GetScreenRect().Contains(point)) point = Middle(w);
     }
     Simulator().MouseMove(point);
     if (Await([&] { return PointerRestsOn(w, point); }, 500)) {
