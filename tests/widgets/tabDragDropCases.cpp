@@ -367,7 +367,7 @@ TEST(TabDragDrop, APointerDragCarriesThePageToTheOtherNotebook) {
       sim.MouseMove(from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8);
     else if (step == 9)
       sim.MouseUp();
-    else if (step == 80)
+    else if (step >= 80 && step % 20 == 0)
       sim.MouseClick();
   });
   sim.MouseMove(from);

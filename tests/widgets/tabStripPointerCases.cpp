@@ -69,8 +69,9 @@ void PressAndSlide(Book& b, const wxPoint& from, const std::function<wxPoint()>&
           sim.MouseMove(at(step++));
         else if (step++ == 9)
           sim.MouseUp();
-        if (n == 40) sim.Char(WXK_ESCAPE);
-        if (n == 60) sim.MouseClick();
+        // Again and again: a loop that missed them too would hold the program to the time-out.
+        if (n >= 40 && n % 20 == 0) sim.Char(WXK_ESCAPE);
+        if (n >= 60 && n % 20 == 10) sim.MouseClick();
       },
       [&] {
         if (step == 1) sim.MouseMove(at(step++));  // before the first tick
