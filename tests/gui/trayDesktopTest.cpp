@@ -374,8 +374,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
   // a press on the close box of its frame, by Alt+F4 once a task bar made it active.
   enum Closed { kRequest, kCloseBox, kAltF4 };
   // What the user does once the program is back: goes to another of its windows at once through
-  // the desktop; comes back to the main window later, by its caption or a task bar, having been
-  // in another program since the reduce; goes to another program the moment the program hears it
+  // the desktop; comes back to the main window later, by its caption (having been in another
+  // program since the reduce) or a task bar; goes to another program the moment the program hears it
   // is back; goes to the comments window from a task bar, having typed in its field before.
   enum Then { kOtherWindow, kMainByCaption, kMainByTaskBar, kOtherProgram, kCommentsByTaskBar };
   struct Row {
@@ -470,7 +470,9 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       const wxString before = field->GetValue();
       const wxPoint frameAt = OnScreen(frame), roomsAt = OnScreen(rooms), preferencesAt = OnScreen(preferences),
                     commentsAt = OnScreen(comments);
-      const bool elsewhereBefore = row.then == kMainByCaption || row.then == kMainByTaskBar;
+      // Coming back later; by the caption, from another program the user went to after the reduce.
+      const bool later = row.then == kMainByCaption || row.then == kMainByTaskBar;
+      const bool elsewhereBefore = row.then == kMainByCaption;
       std::unique_ptr<OtherProgram> otherProgram(
           elsewhereBefore || row.then == kOtherProgram ? new OtherProgram : nullptr);
       if (otherProgram) {
@@ -501,7 +503,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         otherProgram->Click();
         ASSERT_TRUE(PumpUntil([&] { return otherProgram->HasKeyboard(); }));
       }
-      std::unique_ptr<ElsewhereAtOnce> atOnce(row.then == kOtherProgram ? new ElsewhereAtOnce(otherProgram.get()) : nullptr);
+      std::unique_ptr<ElsewhereAtOnce> atOnce(
+          row.then == kOtherProgram ? new ElsewhereAtOnce(otherProgram.get()) : nullptr);
       way.bringBack(frame);
       const auto name = [&](const wxWindow* w) {
         return w == frame         ? "the main window"
@@ -525,7 +528,7 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       }
       guitest::KeyPresses presses;
       const auto wentTo = [&] { return name(presses.to ? wxGetTopLevelParent(presses.to) : nullptr); };
-      if (elsewhereBefore) {
+      if (later) {
         // The window manager decides where the keyboard is. Later, the user comes back to the
         // main window and types there.
         guitest::RunLoopFor(1500);
