@@ -1,6 +1,8 @@
 # Precompiled headers: the toolkit's headers (and, for the tests, the test framework's) take most
 # of the time of compiling a window or a test, and are the same for every file. Each set is
-# compiled once per tree, by a target of its own, and the others take it from there.
+# compiled once per tree, by a target of its own, and the others take it from there. GTK's own
+# headers stay out: the few files that call it directly include them themselves, after the
+# project's headers, so that its macros (and, through gdk/gdkx.h, Xlib's) reach no other file.
 # parlavox_use_precompiled(<target> TOOLKIT|TESTS)
 option(PARLAVOX_PCH "Precompile the toolkit's and the test framework's headers" ON)
 

@@ -108,9 +108,9 @@ bool Manager::OutOfPrivateRoom(const std::string& room, const char* what) const 
 }
 
 bool Manager::TakeRoomAnswer(const std::string& site) {
-  // The server answers the requests of a link in their order, and delivers what it still held of
-  // an ended link on the next one, ahead of anything that link asks. An answer about a room, of
-  // whatever kind, is therefore taken as follows:
+  // The server answers the requests of a link in their order, one answer each, and delivers what
+  // it still held of an ended link on the next one, ahead of anything that link asks. An answer
+  // about a room, of whatever kind, is therefore taken as follows:
   // - the room is asked for on this link: the answer to the user's request;
   // - the user left the room while asking for it, on this link or on the last ended one (its page
   //   closed before the answer, or the link ended with the room still asked for and the room was
@@ -118,13 +118,13 @@ bool Manager::TakeRoomAnswer(const std::string& site) {
   // - otherwise the server, or the other person of a one-to-one room, opens the room. A request
   //   of the last ended link counts only until this link has answered a request of its own (the
   //   protocols every log-in asks for, or a room): what the server held back came before that.
+  // Each answer settles one request: once the user's requests have their answers, the next
+  // answer is an opening, also of a room whose late answer was dropped.
   // The message alone cannot tell a late answer from the other person opening the room: in the
   // few moments before the new link's first answers, his opening is taken for the late answer,
   // and his first line opens the room.
   switch (m_roomRequests.Answered(site)) {
     case RoomRequests::Answer::kAsked:
-      m_roomRequests.NewLinkAnswered();
-      return true;
     case RoomRequests::Answer::kUnasked:
       return true;
     case RoomRequests::Answer::kIn:

@@ -26,6 +26,7 @@ std::vector<std::string> RoomRequests::RoomsIn() const {
 
 void RoomRequests::Ask(const std::string& room, bool focus) {
   Record& record = m_records[room];
+  ++record.asked;
   // In the room already (the other person left it, and the user asks for him): its answer is
   // taken as the room's, which the user is in.
   if (record.state == State::kIn) return;
@@ -45,18 +46,35 @@ bool RoomRequests::TakeFocus(const std::string& room) {
 }
 
 RoomRequests::Answer RoomRequests::Answered(const std::string& room) {
-  auto record = m_records.find(room);
-  if (record == m_records.end()) return Answer::kUnasked;
-  switch (record->second.state) {
-    case State::kAsked:
-      return Answer::kAsked;
-    case State::kIn:
-      return Answer::kIn;
-    default:
-      record->second.state = State::kAnswerDropped;
-      record->second.focus = false;
-      return Answer::kDropped;
+  auto found = m_records.find(room);
+  if (found == m_records.end()) return Answer::kUnasked;
+  Record& record = found->second;
+  // The ended link's answers come first.
+  bool ofThisLink = false;
+  if (record.held > 0) {
+    --record.held;
+  } else if (record.asked > 0) {
+    --record.asked;
+    ofThisLink = true;
+  } else if (record.state == State::kIn) {
+    return Answer::kIn;
+  } else {
+    // No request of the user's awaits it: the server, or the other person, opens the room. What
+    // came with an answer dropped before is over.
+    m_records.erase(found);
+    return Answer::kUnasked;
   }
+  Answer answer = Answer::kDropped;
+  if (record.state == State::kAsked) {
+    answer = Answer::kAsked;
+  } else if (record.state == State::kIn) {
+    answer = Answer::kIn;
+  } else {
+    if (!Awaited(record)) record.state = State::kAnswerDropped;
+    record.focus = false;
+  }
+  if (ofThisLink) NewLinkAnswered();
+  return answer;
 }
 
 void RoomRequests::Enter(const std::string& room) {
@@ -68,13 +86,14 @@ void RoomRequests::Enter(const std::string& room) {
 }
 
 void RoomRequests::Leave(const std::string& room) {
-  auto record = m_records.find(room);
-  if (record == m_records.end()) return;
-  if (record->second.state == State::kIn) {
-    m_records.erase(record);
-  } else if (record->second.state == State::kAsked) {
-    record->second.state = State::kLeftWhileAsked;
-    record->second.focus = false;
+  auto found = m_records.find(room);
+  if (found == m_records.end()) return;
+  Record& record = found->second;
+  if (record.state == State::kIn && !Awaited(record)) {
+    m_records.erase(found);
+  } else if (record.state == State::kIn || record.state == State::kAsked) {
+    record.state = State::kLeftWhileAsked;
+    record.focus = false;
   }
 }
 
@@ -83,25 +102,30 @@ void RoomRequests::Forget(const std::string& room) {
 }
 
 void RoomRequests::Spoken(const std::string& room) {
-  if (IsLeft(room)) m_records.erase(room);
+  auto found = m_records.find(room);
+  if (found != m_records.end() && IsLeft(room) && !Awaited(found->second)) m_records.erase(found);
 }
 
 void RoomRequests::LinkEnded() {
-  for (auto record = m_records.begin(); record != m_records.end();) {
-    State state = record->second.state;
-    if (state == State::kAsked || state == State::kLeftWhileAsked) {
-      record->second.state = State::kAskedOnEndedLink;
-      record->second.focus = false;
-      ++record;
-    } else {
-      record = m_records.erase(record);
-    }
+  for (auto found = m_records.begin(); found != m_records.end();) {
+    Record& record = found->second;
+    // What the link before left goes: only this link's requests are still to be answered.
+    const bool waiting = record.state == State::kAsked || record.state == State::kLeftWhileAsked;
+    record.state = State::kAskedOnEndedLink;
+    record.focus = false;
+    record.held = record.asked;
+    record.asked = 0;
+    if (waiting && Awaited(record)) ++found;
+    else found = m_records.erase(found);
   }
 }
 
 void RoomRequests::NewLinkAnswered() {
-  for (auto record = m_records.begin(); record != m_records.end();) {
-    if (record->second.state == State::kAskedOnEndedLink) record = m_records.erase(record);
-    else ++record;
+  for (auto found = m_records.begin(); found != m_records.end();) {
+    Record& record = found->second;
+    record.held = 0;
+    const bool waiting = record.state == State::kAskedOnEndedLink || record.state == State::kLeftWhileAsked;
+    if (waiting && !Awaited(record)) found = m_records.erase(found);
+    else ++found;
   }
 }

@@ -9,9 +9,16 @@
 //   asked, left while asked --the link ends--> asked on an ended link
 //   asked on an ended link --its late answer--> answer dropped
 //   asked on an ended link --the new link's first answers are in, or it ends too--> (none)
-//   answer dropped --someone speaks in the room, or the link ends--> (none)
+//   answer dropped --a later answer, someone speaks in the room, or the link ends--> (none)
 // Asking again makes any record but `in` asked; someone speaking in the room forgets a record
 // that only says the user left it.
+//
+// The server answers each request once, a link's requests in their order, and delivers what it
+// still held of an ended link on the next one, ahead of that link's own answers. A record counts
+// the answers still to come for it, so that each answer is matched to its request: an answer
+// with none to come is the server or the other person opening the room, whatever the user did
+// with an earlier request; a user who left the room drops the answers of all the requests she
+// made, and only them.
 #ifndef PARLAVOX_CORE_ROOMREQUESTS_H
 #define PARLAVOX_CORE_ROOMREQUESTS_H
 
@@ -55,14 +62,18 @@ class RoomRequests {
   // Whether the page is to take the keyboard; asked once per request.
   bool TakeFocus(const std::string& room);
   // The server's answer about the room has come: what to do with it. A dropped answer leaves
-  // the room's record saying so, for the members and history the server sends behind it.
+  // the room's record saying so, for the members and history the server sends behind it, until
+  // the next answer, which no request of the user's awaits any more. An answer to a request of
+  // the current link tells that the server has delivered what it held of the ended one.
   Answer Answered(const std::string& room);
   void Enter(const std::string& room);
-  // The user leaves the room (or closes its page): out of it, or no longer waiting for it.
+  // The user leaves the room (or closes its page): out of it, or no longer waiting for it; the
+  // answers still to come for it are dropped.
   void Leave(const std::string& room);
   // The room is closed to the user (refused, blocked, banned): no record.
   void Forget(const std::string& room);
-  // Someone else speaks in the room: it is no longer one the user left.
+  // Someone else speaks in the room: it is no longer one the user left, once no answer of hers
+  // is to come.
   void Spoken(const std::string& room);
   // The link ends: the user is in no room; what was still asked for becomes asked on an ended
   // link, in place of what the link before left.
@@ -77,7 +88,12 @@ class RoomRequests {
     bool focus = false;
     // When the user entered the room (counted): the rooms are listed in that order.
     uint64_t entered = 0;
+    // Requests for the room not answered yet: of the current link, and of the last ended one.
+    unsigned asked = 0;
+    unsigned held = 0;
   };
+  // Whether an answer of the user's requests is still to come for the room.
+  static bool Awaited(const Record& record) { return record.asked + record.held > 0; }
   std::map<std::string, Record> m_records;
   uint64_t m_entries = 0;
 };

@@ -6,19 +6,18 @@
 
 #include <cstdint>
 
-#include "widgets/toolkitFunction.h"
+#include <gtk/gtk.h>
 
 // Last: Xlib's macros would clash with the tool kit's names.
 #include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 namespace activation {
 
 namespace {
 
-void* DisplayWindow(wxTopLevelWindow* window) {
-  using Of = void* (*)(void*);
-  static const auto windowOf = toolkit::Find<Of>("gtk_widget_get_window");
-  return windowOf && window && window->GetHandle() ? windowOf(window->GetHandle()) : nullptr;
+GdkWindow* DisplayWindow(wxTopLevelWindow* window) {
+  return window && window->GetHandle() ? gtk_widget_get_window(window->GetHandle()) : nullptr;
 }
 
 bool IsLater(unsigned long a, unsigned long b) { return int32_t(uint32_t(a) - uint32_t(b)) > 0; }
@@ -31,7 +30,7 @@ unsigned long g_granted = 0;
 
 // Sees every event from the display before the tool kit does, and lets it through. The presses
 // of keys and buttons come through the input extension, and the tool kit keeps their time.
-int HearTimes(void* xevent, void*, void*) {
+GdkFilterReturn HearTimes(GdkXEvent* xevent, GdkEvent*, gpointer) {
   const auto* event = static_cast<const XEvent*>(xevent);
   if (event->type == PropertyNotify && event->xproperty.window == g_watched) {
     static const Atom state = XInternAtom(event->xproperty.display, "WM_STATE", False);
@@ -42,15 +41,12 @@ int HearTimes(void* xevent, void*, void*) {
     if (event->xclient.message_type == protocols && Atom(event->xclient.data.l[0]) == takeFocus)
       g_granted = Later(g_granted, static_cast<unsigned long>(event->xclient.data.l[1]));
   }
-  return 0;  // go on with the event
+  return GDK_FILTER_CONTINUE;
 }
 
 unsigned long Pressed() {
-  using DisplayFn = void* (*)();
-  using UserTimeFn = uint32_t (*)(void*);
-  static const auto display = toolkit::Find<DisplayFn>("gdk_display_get_default");
-  static const auto userTime = toolkit::Find<UserTimeFn>("gdk_x11_display_get_user_time");
-  return display && userTime && display() && wxGetDisplayInfo().type == wxDisplayX11 ? userTime(display()) : 0;
+  GdkDisplay* display = gdk_display_get_default();
+  return display && wxGetDisplayInfo().type == wxDisplayX11 ? gdk_x11_display_get_user_time(display) : 0;
 }
 
 }  // namespace
@@ -61,13 +57,11 @@ unsigned long Later(unsigned long a, unsigned long b) {
 }
 
 bool OnDisplay(wxTopLevelWindow* window) {
-  using XidOf = unsigned long (*)(void*);
-  static const auto xidOf = toolkit::Find<XidOf>("gdk_x11_window_get_xid");
   auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
-  void* shown = DisplayWindow(window);
+  GdkWindow* shown = DisplayWindow(window);
   XWindowAttributes attributes{};
-  return window->IsShown() && shown && xidOf && display && wxGetDisplayInfo().type == wxDisplayX11 &&
-         XGetWindowAttributes(display, xidOf(shown), &attributes) && attributes.map_state == IsViewable;
+  return window->IsShown() && shown && display && wxGetDisplayInfo().type == wxDisplayX11 &&
+         XGetWindowAttributes(display, gdk_x11_window_get_xid(shown), &attributes) && attributes.map_state == IsViewable;
 }
 
 wxTopLevelWindow* Active() {
@@ -79,24 +73,15 @@ wxTopLevelWindow* Active() {
 }
 
 void HearUserTimes(wxTopLevelWindow* main) {
-  using Filter = int (*)(void*, void*, void*);
-  using AddFilter = void (*)(void*, Filter, void*);
   static bool heard = false;
-  static const auto addFilter = toolkit::Find<AddFilter>("gdk_window_add_filter");
-  using XidOf = unsigned long (*)(void*);
-  static const auto xidOf = toolkit::Find<XidOf>("gdk_x11_window_get_xid");
-  if (!addFilter || !xidOf || wxGetDisplayInfo().type != wxDisplayX11) return;
-  void* shown = DisplayWindow(main);
-  if (shown) g_watched = xidOf(shown);
-  if (!heard) addFilter(nullptr, &HearTimes, nullptr);
+  if (wxGetDisplayInfo().type != wxDisplayX11) return;
+  GdkWindow* shown = DisplayWindow(main);
+  if (shown) g_watched = gdk_x11_window_get_xid(shown);
+  if (!heard) gdk_window_add_filter(nullptr, &HearTimes, nullptr);
   heard = true;
 }
 
-unsigned long TimeInHand() {
-  using EventTimeFn = uint32_t (*)();
-  static const auto current = toolkit::Find<EventTimeFn>("gtk_get_current_event_time");
-  return current ? current() : 0;
-}
+unsigned long TimeInHand() { return gtk_get_current_event_time(); }
 
 unsigned long UserTime() {
   const unsigned long inHand = TimeInHand();
@@ -108,15 +93,11 @@ unsigned long WindowManagerTime() { return Later(g_stateChanged, g_granted); }
 bool UserActedSince(unsigned long time) { return Pressed() != 0 && IsLater(Pressed(), time); }
 
 bool TakesKeyboardOnMap(wxTopLevelWindow* window) {
-  using GetFocusOnMap = int (*)(void*);
-  static const auto get = toolkit::Find<GetFocusOnMap>("gtk_window_get_focus_on_map");
-  return get && window->GetHandle() && get(window->GetHandle()) != 0;
+  return window->GetHandle() && gtk_window_get_focus_on_map(GTK_WINDOW(window->GetHandle()));
 }
 
 void TakesKeyboardOnMap(wxTopLevelWindow* window, bool takes) {
-  using SetFocusOnMap = void (*)(void*, int);
-  static const auto set = toolkit::Find<SetFocusOnMap>("gtk_window_set_focus_on_map");
-  if (set && window->GetHandle()) set(window->GetHandle(), takes ? 1 : 0);
+  if (window->GetHandle()) gtk_window_set_focus_on_map(GTK_WINDOW(window->GetHandle()), takes);
 }
 
 namespace {
@@ -126,58 +107,48 @@ struct Waiting {
   void* data;
 };
 
-int OnMapEvent(void*, void*, void* waiting) {
+gboolean OnMapEvent(GtkWidget*, GdkEvent*, gpointer waiting) {
   const Waiting called = *static_cast<Waiting*>(waiting);
   called.mapped(called.data);
-  return 0;
+  return FALSE;
 }
 
-void FreeWaiting(void* waiting, void*) { delete static_cast<Waiting*>(waiting); }
+void FreeWaiting(gpointer waiting, GClosure*) { delete static_cast<Waiting*>(waiting); }
 
 }  // namespace
 
 unsigned long OnceMapped(wxTopLevelWindow* window, void (*mapped)(void*), void* data) {
-  using ConnectFn = unsigned long (*)(void*, const char*, void*, void*, void (*)(void*, void*), int);
-  static const auto connect = toolkit::Find<ConnectFn>("g_signal_connect_data");
-  if (!connect || !window->GetHandle()) return 0;
+  if (!window->GetHandle()) return 0;
   // Called once: the caller forgets it then.
-  return connect(window->GetHandle(), "map-event", reinterpret_cast<void*>(&OnMapEvent),
-                 new Waiting{mapped, data}, &FreeWaiting, 0);
+  return g_signal_connect_data(window->GetHandle(), "map-event", G_CALLBACK(&OnMapEvent),
+                               new Waiting{mapped, data}, &FreeWaiting, GConnectFlags(0));
 }
 
 void Forget(wxTopLevelWindow* window, unsigned long waiting) {
-  using DisconnectFn = void (*)(void*, unsigned long);
-  static const auto disconnect = toolkit::Find<DisconnectFn>("g_signal_handler_disconnect");
-  if (disconnect && waiting && window->GetHandle()) disconnect(window->GetHandle(), waiting);
+  if (waiting && window->GetHandle()) g_signal_handler_disconnect(window->GetHandle(), waiting);
 }
 
 unsigned long Now(wxTopLevelWindow* window) {
-  using ServerTime = uint32_t (*)(void*);
-  static const auto serverTime = toolkit::Find<ServerTime>("gdk_x11_get_server_time");
-  void* shown = DisplayWindow(window);
-  return shown && serverTime ? serverTime(shown) : 0;
+  GdkWindow* shown = DisplayWindow(window);
+  // The X server's time: a window of another back end than X11 has none.
+  return shown && GDK_IS_X11_WINDOW(shown) ? gdk_x11_get_server_time(shown) : 0;
 }
 
 void Present(wxTopLevelWindow* window, unsigned long time) {
-  using PresentWithTime = void (*)(void*, uint32_t);
-  static const auto present = toolkit::Find<PresentWithTime>("gtk_window_present_with_time");
-  if (!present || !window->GetHandle()) {
+  if (!window->GetHandle()) {
     window->Raise();
     return;
   }
-  present(window->GetHandle(), uint32_t(time));
+  gtk_window_present_with_time(GTK_WINDOW(window->GetHandle()), guint32(time));
 }
 
 namespace {
 
 // The deepest of `parent`'s controls holding the tool kit's `widget`, within the same window.
-wxWindow* Holding(wxWindow* parent, void* widget) {
-  using IsAncestor = int (*)(void*, void*);
-  static const auto isAncestor = toolkit::Find<IsAncestor>("gtk_widget_is_ancestor");
-  if (!isAncestor) return nullptr;
+wxWindow* Holding(wxWindow* parent, GtkWidget* widget) {
   for (wxWindow* child : parent->GetChildren()) {
     if (child->IsTopLevel() || !child->GetHandle()) continue;
-    if (child->GetHandle() != widget && !isAncestor(widget, child->GetHandle())) continue;
+    if (child->GetHandle() != widget && !gtk_widget_is_ancestor(widget, child->GetHandle())) continue;
     wxWindow* deeper = Holding(child, widget);
     return deeper ? deeper : child;
   }
@@ -189,9 +160,7 @@ wxWindow* Holding(wxWindow* parent, void* widget) {
 wxWindow* WithKeyboard() {
   wxWindow* asked = wxWindow::FindFocus();
   wxWindow* top = asked ? wxGetTopLevelParent(asked) : nullptr;
-  using FocusOf = void* (*)(void*);
-  static const auto focusOf = toolkit::Find<FocusOf>("gtk_window_get_focus");
-  void* widget = top && top->GetHandle() && focusOf ? focusOf(top->GetHandle()) : nullptr;
+  GtkWidget* widget = top && top->GetHandle() ? gtk_window_get_focus(GTK_WINDOW(top->GetHandle())) : nullptr;
   wxWindow* holding = widget ? Holding(top, widget) : nullptr;
   return holding ? holding : asked;
 }

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "widgets/toolkitFunction.h"
+#include <gtk/gtk.h>
 
 namespace dock {
 
@@ -46,23 +46,13 @@ void DockTo(wxWindow* window, const wxWindow* main, int top) {
 }
 
 wxPoint FrameOffset(const wxWindow* window) {
-  // The tool kit's rectangle of a frame, and its window of a widget.
-  struct Rectangle {
-    int x, y, width, height;
-  };
-  using WindowOf = void* (*)(void*);
-  using Extents = void (*)(void*, Rectangle*);
-  using Origin = int (*)(void*, int*, int*);
-  static const auto windowOf = toolkit::Find<WindowOf>("gtk_widget_get_window");
-  static const auto extents = toolkit::Find<Extents>("gdk_window_get_frame_extents");
-  static const auto origin = toolkit::Find<Origin>("gdk_window_get_origin");
-  void* shown = windowOf && extents && origin && window->GetHandle() ? windowOf(window->GetHandle()) : nullptr;
+  GdkWindow* shown = window->GetHandle() ? gtk_widget_get_window(window->GetHandle()) : nullptr;
   if (!shown) return wxPoint(0, 0);
   // Both from the same place on the display, wherever the window manager is moving the window.
-  Rectangle frame{};
+  GdkRectangle frame{};
   int x = 0, y = 0;
-  extents(shown, &frame);
-  origin(shown, &x, &y);
+  gdk_window_get_frame_extents(shown, &frame);
+  gdk_window_get_origin(shown, &x, &y);
   return wxPoint(x - frame.x, y - frame.y);
 }
 

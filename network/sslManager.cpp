@@ -144,6 +144,7 @@ SSLManager::LinkWatch SSLManager::GetLinkWatch() {
 
 void SSLManager::WatchLink(int fd) {
   const LinkWatch watch = GetLinkWatch();
+  m_watch = watch;
   m_silentMs = watch.silentMs;
   const int on = 1;
   // The system's own probes and its bound on unacknowledged data find a peer that is gone

@@ -20,6 +20,7 @@
 #include "OCTET_STRING.h"
 #include "asn_application.h"
 #include "network/sendQueue.h"
+#include "network/tcpFigures.h"
 #include "network/sslLibrary.h"
 
 struct Date;
@@ -95,43 +96,54 @@ class SSLManager {
   static int GetConnectTimeout();
 
   // How each link the program connects is watched for a peer that is gone (a network that
-  // dropped the way, a laptop woken elsewhere). A peer whose system still answers is never cut,
-  // however long it stays silent: only what the systems exchange counts, never a message of the
-  // server's. The program sends things of its own accord (the automatic "no activity" status,
-  // heart-beat answers), so a send may come at any moment of a silence. Linux applies the
-  // figures so:
-  // - At rest, the system probes the peer idleSeconds after the last thing received (an
-  //   answered probe counts), then every intervalSeconds: probes 10, 20, 30 ... s after the last
-  //   receipt. Its own end comes at the first probe once nothing came for unacknowledgedMs
-  //   (130 s); the writer's, below, comes first.
+  // dropped the way, a laptop woken elsewhere), or that no longer gets what the program sends (a
+  // way cut in one direction, what the server sends still arriving). A peer whose system still
+  // answers is never cut, however long it stays silent: only what the systems exchange counts,
+  // never a message of the server's. The program sends things of its own accord (heart-beat
+  // answers, the automatic "no activity" status), so a send may come at any moment of a silence.
+  // Linux applies the figures so:
+  // - At rest, the system probes the peer idleSeconds after the last thing received (an answered
+  //   probe counts), then every intervalSeconds: probes 10, 20, 30 ... s after the last receipt.
+  //   Its own end comes at the first probe once nothing came for unacknowledgedMs (130 s); the
+  //   writer's, below, comes first.
   // - With data unacknowledged there are no probes: the system sends the data again after a
-  //   first wait (0.2 s on loopback, longer on slow networks), each wait twice the one before
+  //   first wait (0.2 s on loopback, a round trip more elsewhere), each wait twice the one before
   //   (0.2, 0.6, 1.4, ... 25, 51, 102 s after the send on loopback), and ends the link
-  //   unacknowledgedMs after the send. The try that follows an outage comes less than twice
-  //   the outage and a first wait after a send made in it (the try before fell inside the
-  //   outage, and the next wait is as long as all the waits before it and the first): after a
-  //   minute's outage, less than 120 s and a first wait after the send (102 s on loopback for a
-  //   line sent 5 s in). 125 s lets that try through for a first wait of up to 5 s, whenever the
-  //   line was sent. Data that this machine cannot put on the wire at all (the way cut here: a
-  //   firewall's rule, no route, the interface gone) is neither sent nor unacknowledged: the
-  //   system holds it unsent and tries again after the same waits, with the same end
-  //   unacknowledgedMs after the send.
-  // - The system counts that time from the send, which may come long into a silence: a send
-  //   99 s into a silence for good would end the link 224 s into it. So whenever data waits for
-  //   the peer (unacknowledged, or held unsent while the peer has room for it), and whenever the
-  //   link rests, the link's writer ends the link once nothing was received for silentMs. A
-  //   peer whose window is shut holds data back while its system answers: that is left to the
-  //   system's timers. The last receipt before an outage is at most idleSeconds old. At rest,
-  //   the probe after an outage of up to 90 s is answered at most 100 s after the last receipt,
-  //   so such an outage is survived. The first thing received after an outage of 45 s with a
-  //   line sent in it comes at most 90 s and a first wait after the outage began: 110 s leaves
-  //   every such outage survived for a first wait of up to 10 s, whenever the line is sent,
-  //   with nothing from the server. After an outage of a minute, what the server sends once
-  //   the way is open (its heart-beats) keeps the link until the system's try goes through.
-  //   A link silent for good is seen lost within 110 s, at rest or whatever is sent, wherever
-  //   the way is cut: within two minutes with the writer's look (once a second while data
-  //   waits, at rest when the silence reaches silentMs) and the system's timers (2 or 3 s late
-  //   at most).
+  //   unacknowledgedMs after the send. The try that follows an outage comes less than twice the
+  //   outage and a first wait after a send made in it (the try before fell inside the outage, and
+  //   the next wait is as long as all the waits before it and the first): after a minute's outage
+  //   with a line sent s seconds into it, up to 120 - s seconds and a first wait after the outage
+  //   began. 125 s lets that try through for a first wait of up to 5 s, whenever the line was
+  //   sent. Data that this machine cannot put on the wire at all (the way cut here: a firewall's
+  //   rule, no route, the interface gone) is held unsent and tried again after the same waits.
+  // - The system counts that time from the send, which may come long into a silence (a send 99 s
+  //   into a silence for good would end the link 224 s into it); and with the way cut one way,
+  //   what the peer's system sends again for want of acknowledgements keeps resetting its count
+  //   of data held unsent. So the link's writer ends the link itself:
+  //   - at rest, once nothing was received for silentMs (the probes went unanswered);
+  //   - with data waiting for the peer (unacknowledged, or held unsent while the peer has room
+  //     for it), once nothing was received for silentMs; or once the peer was heard for heardMs
+  //     without acknowledging any of it, heard from the first thing received later than the
+  //     answer could take after the data began to wait, whatever comes meanwhile;
+  //   - but when the system's next try at the data (as the system reports the socket's timer),
+  //     or the answer to its last, falls within lateTryMs of that moment, the writer waits for
+  //     that answer first: the try after an outage comes after the silence reached silentMs when
+  //     the outage lasted about a minute. A peer heard all along gets no such wait once a try
+  //     made since it was heard went unanswered.
+  //   A peer whose window is shut holds data back while its system answers: that is left to the
+  //   system's timers.
+  // So, the last receipt before an outage being at most idleSeconds old: an outage at rest of up
+  // to 90 s is survived (the probe after it is answered at most 100 s after the last receipt); an
+  // outage of 45 s with a line sent at any moment of it is survived whatever the server sends,
+  // and so is one of a minute that begins at a receipt (a heart-beat, an answered probe) with a
+  // line sent in it once the system's try after it comes within 119 s of that receipt: from 1 s
+  // into it for a first wait of up to 0.25 s at the times the system sets, from 5 s into it with
+  // its timers as late as they come (a wait of over 16 s ends up to 2 s late). A link silent for good is seen lost within 119.5 s of its last receipt,
+  // at rest or whatever is sent; one whose sends never arrive, within heardMs and 3 s of what the
+  // peer sends after the program's next send (the server's heart-beat and the program's answer
+  // at the latest, the server's system sending it again at once); each within two minutes with
+  // the writer's looks (once a second while data waits, at rest when the silence reaches
+  // silentMs) and the system's timers.
   // The probe count is what a system without the bound on unacknowledged time goes by: it ends
   // a link at rest 100 s after the last receipt.
   struct LinkWatch {
@@ -140,6 +152,8 @@ class SSLManager {
     int probes = 9;
     int unacknowledgedMs = 125000;
     int silentMs = 110000;
+    int heardMs = 50000;
+    int lateTryMs = 9500;
   };
   // Taken by the links connected from then on.
   static void SetLinkWatch(const LinkWatch& watch);
@@ -171,17 +185,21 @@ class SSLManager {
   int LinkSocket();
   // The socket under the TLS state or the plain BIO, -1 if none (the lock held).
   int SocketLocked() const;
-  // Whether nothing was received for the watch's time while data waits for the peer
-  // (unacknowledged, or unsent for want of a way) or the link rests; if so the link is ended as
-  // a failed one.
-  bool EndedInSilence(int fd);
-  // Whether bytes written on the socket wait for the peer's acknowledgement, sent or not.
-  static bool AwaitsAcknowledgement(int fd);
+  // The writer's look at the link as the watch goes (see LinkWatch): kLinkEnded once it ended the
+  // link as a failed one, else the wait before its next look (ms; -1: none due, a link it does
+  // not watch or the system's to watch).
+  static const int kLinkEnded = -2;
+  int Watch(int fd);
+  // Notes what waits for the peer at a look, and whether the peer was heard since without
+  // acknowledging it.
+  void NoteWaiting(const TcpFigures& figures, int64_t now);
+  // When the answer to the system's last or next try at the data waiting is due (ms of the steady
+  // clock), or 0 when no try is worth waiting for.
+  int64_t AwaitedAnswer(int fd, const TcpFigures& figures, int64_t now, bool heard);
+  // Ends the link as a failed one, telling why.
+  int EndLink(const char* why, const TcpFigures& figures);
   // The writer's wait between two looks at a link with data waiting (ms).
   int WatchSlice() const;
-  // The writer's wait before its next look at the link (ms): the slice while data waits, and at
-  // rest until the peer's silence could reach the watch's time; -1 for a link it does not watch.
-  int NextLook(int fd);
   // What DeliveredBytes says while the link is open (the lock held).
   uint64_t DeliveredLocked();
   // Whether the link was closed on purpose (a close asked for, not a failure).
@@ -228,8 +246,21 @@ class SSLManager {
   // When CloseWhenSent gives up on the queue (steady clock, nanoseconds; 0: not asked).
   std::atomic<int64_t> m_closeBy{0};
   // The writer's own watch of a link the system watches: nothing received for this long, at rest
-  // or with data waiting for the peer, ends it (ms; 0: a link not watched).
+  // or with data waiting for the peer, ends it (ms; 0: a link not watched); and the watch's other
+  // figures, taken before the writer starts.
   std::atomic<int> m_silentMs{0};
+  LinkWatch m_watch;
+  // The writer's account of the data waiting for the peer (its thread only; ms of the steady
+  // clock): since when it waits (or was last acknowledged in part), and when the peer was first
+  // heard since without acknowledging it, with the system's count of tries then.
+  struct Waiting {
+    bool waits = false;
+    uint64_t acknowledged = 0;
+    int64_t since = 0;
+    int64_t heard = 0;
+    uint64_t triesWhenHeard = 0;
+  };
+  Waiting m_waiting;
   std::atomic<uint64_t> m_queuedBytes{0};
   // Where the batches written end, in the queue's stream and on the socket, oldest first, from
   // the last one known acknowledged (under the lock); and the delivered bytes once closed.

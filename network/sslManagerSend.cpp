@@ -84,8 +84,9 @@ bool SSLManager::WriteAll(const unsigned char* bytes, int length) {
     }
     if (r == 0 && fd >= 0) {
       if (watched && Clock::now() >= look) {
-        if (EndedInSilence(fd)) return false;
-        look = Clock::now() + std::chrono::milliseconds(WatchSlice());
+        const int next = Watch(fd);
+        if (next == kLinkEnded) return false;
+        look = Clock::now() + std::chrono::milliseconds(next < 0 ? WatchSlice() : std::min(next, WatchSlice()));
       }
       int64_t closeBy = m_closeBy;
       auto until = watched ? Clock::time_point::max() : deadline;
@@ -175,12 +176,11 @@ void SSLManager::WriterLoop() {
     // While data waits for the peer, the writer looks at the link now and then; at rest, once
     // the peer's silence could reach the watch's time.
     const int fd = m_silentMs > 0 ? LinkSocket() : -1;
+    const int look = Watch(fd);
+    if (look == kLinkEnded) break;
     uint64_t queued = 0;
-    SendQueue::Take taken = m_queue.Next(batch, kBufferSize, NextLook(fd), &queued);
-    if (taken == SendQueue::Take::kNothing) {
-      if (EndedInSilence(fd)) break;
-      continue;
-    }
+    SendQueue::Take taken = m_queue.Next(batch, kBufferSize, look, &queued);
+    if (taken == SendQueue::Take::kNothing) continue;
     if (taken == SendQueue::Take::kClosed) break;
     if (taken == SendQueue::Take::kFinished) {
       CloseConnection();

@@ -1,66 +1,31 @@
-// The writer's share of the link watch: a link whose peer sent nothing for the watch's time is
-// ended, whether data waits for the peer (unacknowledged, or unsent for want of a way) or the link
-// rests (the system's probes then went unanswered); and how far the peer's system acknowledged
-// what was sent.
-#include <linux/sockios.h>
-#include <linux/tcp.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-
+// The writer's share of the link watch: a link is ended when the peer sent nothing for the watch's
+// time, whether data waits for it (unacknowledged, or unsent for want of a way) or the link rests
+// (the system's probes then went unanswered), or when the peer is heard all along without
+// acknowledging what waits for it; a try of the system's at the data that falls just past that
+// time is waited for. Also how far the peer's system acknowledged what was sent.
 #include <algorithm>
-#include <cerrno>
-#include <cstddef>
-#include <cstring>
+#include <chrono>
+#include <cstdint>
 
 #include "model/log.h"
 #include "network/sslManager.h"
 
 namespace {
 
-// Bytes written on the socket and not yet acknowledged by the peer's system, or -1.
-int Unacknowledged(int fd) {
-  int bytes = 0;
-  return ioctl(fd, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
-// Whether what was written on the socket waits for the peer's system: sent and not acknowledged,
-// or held unsent by this machine although the peer has room for it (the way is cut here: a
-// firewall's rule, no route, the interface gone, and the system puts nothing on the wire). Data
-// held back by a peer whose window is shut is the system's to watch: its probes are answered,
-// and its bound on unacknowledged time ends the link should the window stay shut.
-bool WaitsForPeer(const tcp_info& info, socklen_t length) {
-  if (info.tcpi_unacked > 0) return true;
-  const socklen_t known = offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd;
-  return length >= known && info.tcpi_notsent_bytes > 0 && info.tcpi_snd_wnd > 0;
-}
+// What the peer's system takes to answer a try beside the round trip: its delayed
+// acknowledgement, and some.
+const int kAnswerMs = 250;
 
-// Whether nothing written on the socket waits: the system then probes the peer, whose system
-// answers while it is there.
-bool Rests(const tcp_info& info, socklen_t length) {
-  const socklen_t known = offsetof(tcp_info, tcpi_notsent_bytes) + sizeof info.tcpi_notsent_bytes;
-  return length >= known && info.tcpi_unacked == 0 && info.tcpi_notsent_bytes == 0;
-}
-
-// How long the peer's system sent nothing (ms): an acknowledgement, an answered probe or data,
-// anything it sent counts. False when the system does not tell, or when the link neither rests
-// nor waits for the peer.
-bool Silence(int fd, unsigned* silence, unsigned* unsent) {
-  struct tcp_info info;
-  socklen_t length = sizeof info;
-  memset(&info, 0, sizeof info);
-  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return false;
-  if (!WaitsForPeer(info, length) && !Rests(info, length)) return false;
-  *silence = std::min(info.tcpi_last_ack_recv, info.tcpi_last_data_recv);
-  if (unsent) *unsent = info.tcpi_notsent_bytes;
-  return true;
+int64_t AnswerMs(const TcpFigures& figures) {
+  return 2 * static_cast<int64_t>(figures.roundTrip) / 1000 + kAnswerMs;
 }
 
 }  // namespace
-
-bool SSLManager::AwaitsAcknowledgement(int fd) {
-  return Unacknowledged(fd) > 0;
-}
 
 int SSLManager::LinkSocket() {
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -72,29 +37,67 @@ int SSLManager::WatchSlice() const {
   return std::clamp(m_silentMs / 20, 50, 1000);
 }
 
-int SSLManager::NextLook(int fd) {
+int SSLManager::Watch(int fd) {
   const int silentMs = m_silentMs;
-  if (silentMs <= 0 || fd < 0) return -1;
-  if (AwaitsAcknowledgement(fd)) return WatchSlice();
-  // At rest the silence reaches the watch's time no sooner than this.
-  unsigned silence = 0;
-  if (!Silence(fd, &silence, nullptr)) return -1;
-  const long long left = static_cast<long long>(silentMs) - silence;
-  return static_cast<int>(std::clamp<long long>(left, WatchSlice(), silentMs));
+  TcpFigures figures;
+  if (silentMs <= 0 || fd < 0 || !ReadTcpFigures(fd, &figures)) return -1;
+  const int64_t now = NowMs();
+  const int64_t received = now - figures.silence;
+  if (!figures.waits) {
+    m_waiting = Waiting();
+    if (!figures.rests) return -1;
+    // At rest the silence reaches the watch's time no sooner than this.
+    const int64_t left = received + silentMs - now;
+    if (left > 0) return static_cast<int>(std::clamp<int64_t>(left, WatchSlice(), silentMs));
+    return EndLink("nothing received at rest", figures);
+  }
+  NoteWaiting(figures, now);
+  int64_t due = received + silentMs;
+  const bool heard = m_waiting.heard != 0 && m_waiting.heard + m_watch.heardMs < due;
+  if (heard) due = m_waiting.heard + m_watch.heardMs;
+  if (now < due) return static_cast<int>(std::min<int64_t>(WatchSlice(), due - now));
+  const int64_t awaited = AwaitedAnswer(fd, figures, now, heard);
+  if (awaited > now && awaited <= due + m_watch.lateTryMs) return static_cast<int>(awaited - now);
+  return EndLink(heard ? "what was sent waits unacknowledged, the peer heard all along" : "nothing received",
+                 figures);
 }
 
-bool SSLManager::EndedInSilence(int fd) {
-  const int silentMs = m_silentMs;
-  if (silentMs <= 0 || fd < 0) return false;
-  unsigned silence = 0, unsent = 0;
-  if (!Silence(fd, &silence, &unsent) || silence < static_cast<unsigned>(silentMs)) return false;
-  TRACE_ERROR("SSLManager : nothing received for %u ms (%u bytes unsent): the link is lost", silence, unsent);
+void SSLManager::NoteWaiting(const TcpFigures& figures, int64_t now) {
+  if (!m_waiting.waits || figures.acknowledged != m_waiting.acknowledged) {
+    m_waiting = Waiting();
+    m_waiting.waits = true;
+    m_waiting.acknowledged = figures.acknowledged;
+    m_waiting.since = now;
+  }
+  // Something the peer sent after it had the time to acknowledge what waits, yet did not.
+  const int64_t received = now - figures.silence;
+  if (m_waiting.heard == 0 && received > m_waiting.since + AnswerMs(figures)) {
+    m_waiting.heard = received;
+    m_waiting.triesWhenHeard = figures.tries;
+  }
+}
+
+int64_t SSLManager::AwaitedAnswer(int fd, const TcpFigures& figures, int64_t now, bool heard) {
+  const int64_t answer = AnswerMs(figures);
+  const int64_t lastTry = now - figures.lastTry;
+  if (heard) {
+    // The peer, heard all along, let a try since go unanswered: the next would fare no better.
+    const uint64_t tries = figures.tries - m_waiting.triesWhenHeard;
+    if (tries > 1 || (tries == 1 && lastTry + answer <= now)) return 0;
+  }
+  if (lastTry + answer > now) return lastTry + answer;
+  const long next = NextTryMs(fd);
+  return next < 0 ? 0 : now + next + answer;
+}
+
+int SSLManager::EndLink(const char* why, const TcpFigures& figures) {
+  TRACE_ERROR("SSLManager : %s for %u ms (%u bytes unsent): the link is lost", why, figures.silence, figures.unsent);
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_fatal = true;
   }
   CloseConnection();
-  return true;
+  return kLinkEnded;
 }
 
 void SSLManager::NoteWritten(uint64_t queued) {
@@ -108,7 +111,7 @@ void SSLManager::NoteWritten(uint64_t queued) {
 uint64_t SSLManager::DeliveredLocked() {
   if (m_closed || !m_bio || m_written.empty()) return m_delivered;
   const int fd = SocketLocked();
-  const int unacknowledged = fd >= 0 ? Unacknowledged(fd) : -1;
+  const int unacknowledged = fd >= 0 ? UnacknowledgedBytes(fd) : -1;
   if (unacknowledged < 0) return m_delivered;
   const uint64_t written = BIO_number_written(m_bio);
   const uint64_t acknowledged = written - std::min<uint64_t>(written, static_cast<uint64_t>(unacknowledged));

@@ -4,25 +4,18 @@
 
 #include <memory>
 
-#include "widgets/toolkitFunction.h"
+#include <gtk/gtk.h>
 
 namespace closeOffered {
 
 namespace {
 
-// The window manager's functions, as the tool kit names them.
-const int kMove = 1 << 2;
-const int kClose = 1 << 5;
-
 // False while the window has no window on the screen yet.
 bool Tell(wxTopLevelWindow* window) {
-  using Of = void* (*)(void*);
-  using SetFunctions = void (*)(void*, int);
-  static const auto windowOf = toolkit::Find<Of>("gtk_widget_get_window");
-  static const auto setFunctions = toolkit::Find<SetFunctions>("gdk_window_set_functions");
-  void* shown = windowOf && window->GetHandle() ? windowOf(window->GetHandle()) : nullptr;
-  if (!shown || !setFunctions) return false;
-  setFunctions(shown, kMove | kClose);
+  GdkWindow* shown = window->GetHandle() ? gtk_widget_get_window(window->GetHandle()) : nullptr;
+  if (!shown) return false;
+  // The window manager's functions the window offers.
+  gdk_window_set_functions(shown, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
   return true;
 }
 

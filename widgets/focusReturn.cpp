@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "model/log.h"
-#include "widgets/toolkitFunction.h"
+
+#include <gtk/gtk.h>
 
 namespace focusReturn {
 
@@ -35,22 +36,13 @@ bool Inside(wxWindow* window, const wxTopLevelWindow* top) { return window && wx
 // it on that same click, and the news comes after the click's handlers ran), which shows another
 // window. Null outside input.
 wxWindow* WindowOfCurrentInput() {
-  using Current = void* (*)();
-  using WindowOf = void* (*)(void*);
-  using Free = void (*)(void*);
-  static const auto current = toolkit::Find<Current>("gtk_get_current_event");
-  static const auto eventWindow = toolkit::Find<WindowOf>("gdk_event_get_window");
-  static const auto toplevelOf = toolkit::Find<WindowOf>("gdk_window_get_toplevel");
-  static const auto free = toolkit::Find<Free>("gdk_event_free");
-  static const auto windowOf = toolkit::Find<WindowOf>("gtk_widget_get_window");
-  if (!current || !eventWindow || !toplevelOf || !free || !windowOf) return nullptr;
-  void* event = current();
+  GdkEvent* event = gtk_get_current_event();
   if (!event) return nullptr;
-  void* window = eventWindow(event);
-  void* toplevel = window ? toplevelOf(window) : nullptr;
-  free(event);
+  GdkWindow* window = gdk_event_get_window(event);
+  GdkWindow* toplevel = window ? gdk_window_get_toplevel(window) : nullptr;
+  gdk_event_free(event);
   for (wxWindow* top : wxTopLevelWindows)
-    if (toplevel && top->GetHandle() && windowOf(top->GetHandle()) == toplevel) return top;
+    if (toplevel && top->GetHandle() && gtk_widget_get_window(top->GetHandle()) == toplevel) return top;
   return nullptr;
 }
 

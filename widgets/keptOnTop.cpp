@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "model/config.h"
-#include "widgets/toolkitFunction.h"
+
+#include <gtk/gtk.h>
 
 namespace keptOnTop {
 
@@ -33,13 +34,11 @@ void Set(wxTopLevelWindow* window, bool on) {
 // after the choice was turned on, still above them after it was turned off). Told again once the
 // window is hidden, the tool kit asks for the right layer when it shows the window next.
 void AskAgainWhenHidden(wxTopLevelWindow* window) {
-  using SetKeepAbove = void (*)(void*, int);
-  static const auto keepAbove = toolkit::Find<SetKeepAbove>("gtk_window_set_keep_above");
   window->Bind(wxEVT_SHOW, [window](wxShowEvent& event) {
     event.Skip();
     if (event.GetEventObject() != window || event.IsShown() || window->IsBeingDeleted()) return;
     const bool on = (window->GetWindowStyleFlag() & wxSTAY_ON_TOP) != 0;
-    if (keepAbove && window->GetHandle()) keepAbove(window->GetHandle(), on);
+    if (window->GetHandle()) gtk_window_set_keep_above(GTK_WINDOW(window->GetHandle()), on);
   });
 }
 

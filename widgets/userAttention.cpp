@@ -2,20 +2,15 @@
 
 #include <wx/toplevel.h>
 
-#include "widgets/toolkitFunction.h"
+#include <gtk/gtk.h>
 
 namespace attention {
 
 namespace {
 
-// The toolkit's urgency mark, found in the libraries the program already runs with (the build
-// has no toolkit headers). Null where the toolkit lacks it.
-using SetHint = void (*)(void*, int);
-using GetHint = int (*)(void*);
-
+// The tool kit's urgency mark.
 void Mark(wxTopLevelWindow* window, bool on) {
-  static const SetHint set = toolkit::Find<SetHint>("gtk_window_set_urgency_hint");
-  if (set && window->GetHandle()) set(window->GetHandle(), on ? 1 : 0);
+  if (window->GetHandle()) gtk_window_set_urgency_hint(GTK_WINDOW(window->GetHandle()), on);
 }
 
 void OnActivate(wxActivateEvent& event) {
@@ -37,8 +32,7 @@ void Ask(wxTopLevelWindow* window) {
 }
 
 bool IsAsked(wxTopLevelWindow* window) {
-  static const GetHint get = toolkit::Find<GetHint>("gtk_window_get_urgency_hint");
-  return get && window && window->GetHandle() && get(window->GetHandle()) != 0;
+  return window && window->GetHandle() && gtk_window_get_urgency_hint(GTK_WINDOW(window->GetHandle()));
 }
 
 }  // namespace attention

@@ -23,7 +23,8 @@
 #include "widgets/countsLabel.h"
 #include "widgets/myStaticText.h"
 #include "widgets/shownText.h"
-#include "widgets/toolkitFunction.h"
+
+#include <gtk/gtk.h>
 
 const int GroupEntry::ID_RENAME_GROUP = wxWindow::NewControlId();
 const int GroupEntry::ID_REMOVE_GROUP = wxWindow::NewControlId();
@@ -53,10 +54,11 @@ void GroupsChanged(wxWindow* header) {
 // every new count. The header holds the counts at the size the list gives it: the tool kit's
 // layout after a new count stops at the header, which keeps its place and size.
 void StopResizeAt(wxWindow* header) {
-  using SetResizeMode = void (*)(void*, int);
-  static const auto set = toolkit::Find<SetResizeMode>("gtk_container_set_resize_mode");
-  const int kResizeQueue = 1;
-  if (set && header->GetHandle()) set(header->GetHandle(), kResizeQueue);
+  if (!header->GetHandle()) return;
+  // The tool kit marks the call deprecated; it still does this.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_container_set_resize_mode(GTK_CONTAINER(header->GetHandle()), GTK_RESIZE_QUEUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 }  // namespace

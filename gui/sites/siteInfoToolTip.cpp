@@ -15,7 +15,8 @@
 #include "model/log.h"
 #include "model/urlInfo.h"
 #include "widgets/stacking.h"
-#include "widgets/toolkitFunction.h"
+
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -28,9 +29,7 @@ wxStaticText* AddLabel(wxWindow* parent, wxSizer* box, int flags, int border) {
 // The window manager is told that the tip takes no keyboard: a click on it, or its showing, leaves
 // the keyboard where the user types.
 void RefuseKeyboard(wxTopLevelWindow* window) {
-  using SetAccept = void (*)(void*, int);
-  static const auto set = toolkit::Find<SetAccept>("gtk_window_set_accept_focus");
-  if (set && window->GetHandle()) set(window->GetHandle(), 0);
+  if (window->GetHandle()) gtk_window_set_accept_focus(GTK_WINDOW(window->GetHandle()), FALSE);
 }
 
 }  // namespace

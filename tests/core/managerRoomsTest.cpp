@@ -404,11 +404,15 @@ TEST(ManagerRooms, APrivateRoomAndItsInvitations) {
   EXPECT_TRUE(s.manager->HasSubscribedTo(carols));
 }
 
-// A room asked for on a link that ended before the server answered, the answer delivered on the
-// next link: with the room closed meanwhile (on line or off), it opens no room of any kind, with
-// the members and history behind it, and a line typed there asks for the room first. Such a
-// request shadows no later session: once the new link has answered its own first request (the
-// protocols every log-in asks for), or a session later, the room opened from the other side opens.
+// A room asked for and closed before the server answered, or asked for on a link that ended
+// before it answered and the answer delivered on the next link: with the room closed meanwhile
+// (on line or off), the answer opens no room of any kind, with the members and history behind
+// it, and a line typed there asks for the room first. The dropped answer drops only what comes
+// with it: a later opening, by the other person or by the server (as when the user accepts an
+// invitation), opens the room with its history, on the same link or on the new one; a room asked
+// for twice and closed twice drops both answers first. Such a request shadows no later session
+// either: once the new link has answered its own first request (the protocols every log-in asks
+// for), or a session later, the room opened from the other side opens.
 TEST(ManagerRooms, AnAnswerOfAnEndedLinkOpensNoClosedRoomAndShadowsNoLaterSession) {
   Session s;
   ASSERT_TRUE(s.link);
@@ -418,33 +422,41 @@ TEST(ManagerRooms, AnAnswerOfAnEndedLinkOpensNoClosedRoomAndShadowsNoLaterSessio
   const struct {
     const std::string& room;
     Closed closed;
-    int sessionsBetween;     // log-ins with nothing of the room before the one that hears of it
+    int newLinks;            // log-ins between the request and its answer (the last one hears it)
     bool protocolsFirst;     // the new link answers its log-in's request before the room's answer
     bool opens;
+    int asks = 1;            // the room asked for and closed as many times before the answers
+    bool openedLater = false;  // after the dropped answer, the other person or the server opens it
   } rows[] = {
-      {pair, kWhileAsked, 0, false, false}, {site, kWhileAsked, 0, false, false},
-      {several, kWhileAsked, 0, false, false}, {pair, kOffline, 0, false, false},
-      {site, kOffline, 0, false, false},      {several, kOffline, 0, false, false},
-      {pair, kOffline, 0, true, true},        {pair, kNotClosed, 0, true, true},
-      {pair, kOffline, 1, false, true},
+      {pair, kWhileAsked, 1, false, false},   {site, kWhileAsked, 1, false, false},
+      {several, kWhileAsked, 1, false, false}, {pair, kOffline, 1, false, false},
+      {site, kOffline, 1, false, false},      {several, kOffline, 1, false, false},
+      {pair, kOffline, 1, true, true},        {pair, kNotClosed, 1, true, true},
+      {pair, kOffline, 2, false, true},
+      {pair, kWhileAsked, 0, false, false, 1, true},    {several, kWhileAsked, 0, false, false, 1, true},
+      {pair, kWhileAsked, 1, false, false, 1, true},    {several, kWhileAsked, 1, false, false, 1, true},
+      {several, kWhileAsked, 0, false, false, 2, true}, {pair, kWhileAsked, 0, false, false, 2, true},
   };
   for (const auto& row : rows) {
     const std::string& room = row.room;
-    SCOPED_TRACE(room + " closed " + std::to_string(row.closed) + " sessions " + std::to_string(row.sessionsBetween) +
-                 (row.protocolsFirst ? " protocols first" : ""));
+    SCOPED_TRACE(room + " closed " + std::to_string(row.closed) + " new links " + std::to_string(row.newLinks) +
+                 (row.protocolsFirst ? " protocols first" : "") + " asks " + std::to_string(row.asks) +
+                 (row.openedLater ? " opened later" : ""));
     Online(s, "erin");
     s.Lines();
-    bool existed = false;
-    if (room == pair) EXPECT_EQ(pair, s.manager->CreateVirtualChatRoom("erin", &existed));
-    else s.manager->SubscribeChatRoom(room);
-    ASSERT_TRUE(s.Got(C2S_Request_PR_suburl));
-    if (row.closed == kWhileAsked) {
-      s.manager->UnsubscribeChatRoom(room);
-      ASSERT_TRUE(s.Got(C2S_Request_PR_unsuburl));
+    for (int ask = 0; ask < row.asks; ++ask) {
+      bool existed = false;
+      if (room == pair) EXPECT_EQ(pair, s.manager->CreateVirtualChatRoom("erin", &existed));
+      else s.manager->SubscribeChatRoom(room);
+      ASSERT_TRUE(s.Got(C2S_Request_PR_suburl));
+      if (row.closed == kWhileAsked) {
+        s.manager->UnsubscribeChatRoom(room);
+        ASSERT_TRUE(s.Got(C2S_Request_PR_unsuburl));
+      }
     }
-    for (int session = 0; session <= row.sessionsBetween; ++session) {
+    for (int link = 0; link < row.newLinks; ++link) {
       s.manager->Disconnect(false, true);
-      if (session == 0 && row.closed == kOffline) s.manager->UnsubscribeChatRoom(room);
+      if (link == 0 && row.closed == kOffline) s.manager->UnsubscribeChatRoom(room);
       ASSERT_TRUE(s.link = s.LogIn(*s.server));
       ASSERT_TRUE(s.Await(*s.link, C2S_Request_PR_clientinfo, true));
       s.Lines();
@@ -452,19 +464,23 @@ TEST(ManagerRooms, AnAnswerOfAnEndedLinkOpensNoClosedRoomAndShadowsNoLaterSessio
     if (row.protocolsFirst) s.Send(S2C_Request_PR_availablemessengerprotocols, [](Choice&) {});
     Online(s, "erin");
     s.Lines();
-    // The old request's acceptance, Erin in the room and two lines of its history.
-    s.Send(S2C_Request_PR_suburlack, [&](Choice& c) { Fill(&c.suburlack.site, room); });
-    s.Send(S2C_Request_PR_updcontact, [&](Choice& c) {
-      Fill(&c.updcontact.login, "erin");
-      c.updcontact.site = asn1::NewOctetString(room);
-      c.updcontact.hasSubscribed = asn1::NewValue<BOOLEAN_t>(1);
-    });
-    for (const char* line : {"old one", "old two"})
-      s.Send(S2C_Request_PR_message, [&](Choice& c) {
-        Said(c, room, "erin", line);
-        c.message.history = asn1::NewValue<int>(1);
+    // The acceptance, Erin in the room and lines of its history: the old request's answer (one
+    // for each request), or a later opening.
+    const auto accepted = [&](std::initializer_list<const char*> history) {
+      s.Send(S2C_Request_PR_suburlack, [&](Choice& c) { Fill(&c.suburlack.site, room); });
+      s.Send(S2C_Request_PR_updcontact, [&](Choice& c) {
+        Fill(&c.updcontact.login, "erin");
+        c.updcontact.site = asn1::NewOctetString(room);
+        c.updcontact.hasSubscribed = asn1::NewValue<BOOLEAN_t>(1);
       });
-    const std::vector<std::string> lines = s.Lines();
+      for (const char* line : history)
+        s.Send(S2C_Request_PR_message, [&](Choice& c) {
+          Said(c, room, "erin", line);
+          c.message.history = asn1::NewValue<int>(1);
+        });
+    };
+    for (int ask = 0; ask < row.asks; ++ask) accepted({"old one", "old two"});
+    std::vector<std::string> lines = s.Lines();
     EXPECT_EQ(row.opens, s.manager->HasSubscribedTo(room));
     if (row.opens) {
       EXPECT_EQ("1013 member " + room + " erin 2 n0f0", lines.empty() ? "(nothing)" : lines.front());
@@ -473,8 +489,30 @@ TEST(ManagerRooms, AnAnswerOfAnEndedLinkOpensNoClosedRoomAndShadowsNoLaterSessio
       continue;
     }
     // Erin in a room of several still counts for its site, or its invitations.
-    const std::vector<std::string> member{"1017 member " + room + " erin 0 n1f0"};
+    const std::vector<std::string> member(row.asks, "1017 member " + room + " erin 0 n1f0");
     EXPECT_EQ(room != pair ? member : std::vector<std::string>{}, lines);
+    if (row.openedLater) {
+      // Erin opens the room with her, or the server lets the user in: it opens, with its history,
+      // and nothing goes out for it.
+      accepted({"again"});
+      lines = s.Lines();
+      EXPECT_TRUE(s.manager->HasSubscribedTo(room));
+      const std::vector<std::string> opened =
+          room == pair ? std::vector<std::string>{"1013 member " + room + " erin 2 n0f0",
+                                                  "1017 member " + room + " erin 0 n1f0", "0 message erin again (old)"}
+                       : std::vector<std::string>{"1013 [" + room + "]", "1017 member " + room + " erin 0 n1f0",
+                                                  "0 message erin again (old)"};
+      EXPECT_EQ(opened, lines);
+      if (s.manager->HasSubscribedTo(room)) {
+        EXPECT_TRUE(s.Quiet());
+        ASSERT_TRUE(s.manager->SendMessage(room, "in it"));
+        EXPECT_TRUE(s.Got(C2S_Request_PR_sendmessage));
+      }
+      s.manager->UnsubscribeChatRoom(room);
+      ASSERT_TRUE(s.Got(C2S_Request_PR_unsuburl));
+      s.Lines();
+      continue;
+    }
     // Not in the room: a line typed there asks for it first.
     ASSERT_TRUE(s.manager->SendMessage(room, "typed"));
     EXPECT_TRUE(s.Got(C2S_Request_PR_suburl));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -25,10 +26,19 @@ using std::chrono::seconds;
 
 namespace {
 
+// Within this time of the cut a link whose way never opens is seen lost (ms).
+const int kLostWithinMs = 120000;
+// The moment of an outage at which what is sent is tried again latest after it: the system's try
+// before falls 3 s before the way opens (the system's timer for it may come 2 s late), the next
+// one about twice the outage after the send.
+const int kTriedLatest = -2;
+
 struct Outcome {
   Incoming request;
   Clock::time_point at;
 };
+
+using Way = CuttableRelay::Way;
 
 // One link through a way of its own, and a reader waiting on it all along.
 struct Watched {
@@ -36,20 +46,24 @@ struct Watched {
     const char* name;
     int cutAfterMs;  // when the way is cut after the last receipt
     int outageMs;    // how long it stays cut; -1: for good
-    int sendAfterMs;  // when a line goes out after the cut; -1: none
+    int sendAfterMs;  // when a line goes out after the cut; -1: none; or kTriedLatest
     CuttableRelay::Side side;
     int beatAfterMs = -1;  // when the server's heart-beat goes out after the way opens; -1: none
+    Way way = Way::kBoth;
+    int beatsFromMs = -1;  // when the server's heart-beats begin after the cut; -1: none; or kTriedLatest
+    int beatEveryMs = 0;   // and how often they come (0: once)
+    bool answers = false;  // the program answers each heart-beat, as it does
   };
-  Watched(const TrustedServer& ts, const Plan& what)
-      : plan(what), name(what.name), sends(what.sendAfterMs >= 0), forGood(what.outageMs < 0),
-        relay(ts.server->Port(), what.side) {}
+  Watched(const TrustedServer& ts, const Plan& what, int firstWaitMs)
+      : plan(what), name(what.name), sends(what.sendAfterMs != -1), forGood(what.outageMs < 0),
+        relay(ts.server->Port(), what.side, firstWaitMs) {}
   ~Watched() {
     client.CloseConnection();
     if (reader.valid()) reader.wait();
   }
   // Cuts the way; a line goes out just after when the link sends one at once.
   bool Cut(std::string* why) {
-    if (!relay.Cut(why)) return false;
+    if (!relay.Cut(why, plan.way)) return false;
     cutAt = Clock::now();
     if (plan.sendAfterMs == 0) Send();
     return true;
@@ -63,6 +77,8 @@ struct Watched {
   IMSSLManager client;
   std::shared_ptr<TestConnection> link;
   std::shared_future<Outcome> reader;
+  // The heart-beats the reader got since the last one before the cut.
+  std::atomic<int> beats{0};
   Clock::time_point cutAt{};
 };
 
@@ -76,9 +92,9 @@ using Links = std::vector<std::unique_ptr<Watched>>;
 // Connects each row's link through a way of its own and lets it receive a last heart-beat, then
 // has a reader wait on it all along. A row whose way is cut on the program's machine needs a
 // network of the program's own: where the system gives none, the case is skipped.
-void Open(const TrustedServer& ts, const std::vector<Watched::Plan>& plans, Links* links) {
+void Open(const TrustedServer& ts, const std::vector<Watched::Plan>& plans, int firstWaitMs, Links* links) {
   for (const Watched::Plan& plan : plans) {
-    links->emplace_back(new Watched(ts, plan));
+    links->emplace_back(new Watched(ts, plan, firstWaitMs));
     Watched* w = links->back().get();
     CuttableRelay::ClientSide side(w->relay);
     if (!side.Entered()) GTEST_SKIP() << w->name << ": the system gives no network of the program's own";
@@ -91,15 +107,39 @@ void Open(const TrustedServer& ts, const std::vector<Watched::Plan>& plans, Link
   for (auto& w : *links) {
     Incoming beat(w->client.ReceiveS2CRequest());
     ASSERT_EQ(S2C_Request_PR_heartbeat, beat->present) << w->name;
-    const int beats = w->plan.beatAfterMs >= 0 ? 1 : 0;
-    w->reader = std::async(std::launch::async, [&client = w->client, beats] {
-      for (int skipped = 0;; ++skipped) {
-        Incoming next(client.ReceiveS2CRequest());
-        // The server's heart-beat after the outage is no sign of the link's end.
-        if (skipped < beats && next->present == S2C_Request_PR_heartbeat) continue;
-        return Outcome{std::move(next), Clock::now()};
+    // The server's heart-beats are no sign of the link's end.
+    w->reader = std::async(std::launch::async, [w = w.get()] {
+      for (;;) {
+        Incoming next(w->client.ReceiveS2CRequest());
+        if (next->present != S2C_Request_PR_heartbeat) return Outcome{std::move(next), Clock::now()};
+        ++w->beats;
+        if (w->plan.answers) SendHeartBeatAck(w->client, "beat");
       }
     }).share();
+  }
+}
+
+// When, after the cut, what a system that first waits so long sends early in an outage of that
+// length is tried again latest after it; the wait being unknown, 1 s.
+int TriedLatest(int firstWaitMs, int outageMs) {
+  const int before = 255 * firstWaitMs;  // the eighth try after the send, the last in the outage
+  return firstWaitMs < 0 ? 1000 : std::max(500, outageMs - 3000 - before);
+}
+
+// The moments a row leaves to the first waits its way's systems have.
+void TimeToTheWays(const Links& links) {
+  for (auto& w : links) {
+    Watched::Plan& plan = w->plan;
+    if (plan.sendAfterMs == kTriedLatest) {
+      plan.sendAfterMs = TriedLatest(w->relay.FirstWaitMs(true), plan.outageMs < 0 ? 60000 : plan.outageMs);
+      std::printf("%s: the line %.1f s after the cut, the program's system first waiting %d ms\n", w->name,
+                  plan.sendAfterMs / 1000.0, w->relay.FirstWaitMs(true));
+    }
+    if (plan.beatsFromMs == kTriedLatest) {
+      plan.beatsFromMs = TriedLatest(w->relay.FirstWaitMs(false), plan.outageMs);
+      std::printf("%s: the heart-beat %.1f s after the cut, the server's system first waiting %d ms\n", w->name,
+                  plan.beatsFromMs / 1000.0, w->relay.FirstWaitMs(false));
+    }
   }
 }
 
@@ -119,6 +159,11 @@ void Play(const Links& links, Clock::time_point received) {
     if (!w->forGood) steps.push_back({cut + milliseconds(w->plan.outageMs), w.get(), Step::kRestore});
     if (!w->forGood && w->plan.beatAfterMs >= 0)
       steps.push_back({cut + milliseconds(w->plan.outageMs + w->plan.beatAfterMs), w.get(), Step::kBeat});
+    // The server's heart-beats through the cut, up to the time a link silent for good is over.
+    for (int at = w->plan.beatsFromMs; at >= 0 && at < kLostWithinMs; at += w->plan.beatEveryMs) {
+      steps.push_back({cut + milliseconds(at), w.get(), Step::kBeat});
+      if (w->plan.beatEveryMs <= 0) break;
+    }
   }
   std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
   for (const Step& step : steps) {
@@ -136,12 +181,13 @@ Clock::time_point SilentLinksEnded(const Links& links, Clock::time_point receive
   Clock::time_point lastEnd = received;
   for (auto& w : links) {
     if (!w->forGood) continue;
-    EXPECT_EQ(std::future_status::ready, w->reader.wait_until(w->cutAt + seconds(120))) << w->name;
+    EXPECT_EQ(std::future_status::ready, w->reader.wait_until(w->cutAt + milliseconds(kLostWithinMs))) << w->name;
     if (w->reader.wait_until(w->cutAt + seconds(240)) != std::future_status::ready) {
       ADD_FAILURE() << w->name << ": the link never ended";
       continue;
     }
     EXPECT_EQ(S2C_Request_PR_NOTHING, w->reader.get().request->present) << w->name;
+    EXPECT_LE(w->reader.get().at - w->cutAt, milliseconds(kLostWithinMs)) << w->name;
     lastEnd = std::max(lastEnd, w->reader.get().at);
     SayWhenEnded(*w);
   }
@@ -162,27 +208,37 @@ void Survived(Watched& w) {
     ASSERT_TRUE(line);
     EXPECT_EQ("line", Text(line->choice.heartbeatack.authkey));
   }
+  const int before = w.beats;
   w.link->SendBytes(kHeartBeat);
-  ASSERT_EQ(std::future_status::ready, w.reader.wait_for(seconds(10)));
-  EXPECT_EQ(S2C_Request_PR_heartbeat, w.reader.get().request->present);
+  const auto until = Clock::now() + seconds(10);
+  while (w.beats == before && Clock::now() < until) std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_LT(before, w.beats);
+  EXPECT_EQ(std::future_status::timeout, w.reader.wait_for(milliseconds(0)));
   EXPECT_TRUE(SendHeartBeatAck(w.client, "after"));
   C2SPtr after = w.link->Expect(C2S_Request_PR_heartbeatack);
   ASSERT_TRUE(after);
   EXPECT_EQ("after", Text(after->choice.heartbeatack.authkey));
 }
 
-// The rows' links all at once, so that the table lasts as long as its longest row.
-void RunTable(const std::vector<Watched::Plan>& plans) {
+// The rows' links all at once, so that the table lasts as long as its longest row. With a first
+// wait, each link's way is a network of its own whose systems wait that long at least before
+// they send unacknowledged data again.
+void RunTable(const std::vector<Watched::Plan>& plans, int firstWaitMs = 0) {
   TrustedServer ts;
   Links links;
-  Open(ts, plans, &links);
+  Open(ts, plans, firstWaitMs, &links);
   if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped()) return;
+  TimeToTheWays(links);
   const auto received = Clock::now();
   Play(links, received);
   if (::testing::Test::IsSkipped()) return;
   const Clock::time_point lastEnd = SilentLinksEnded(links, received);
-  // Past the end of the links silent for good, with room for the system's timers.
-  std::this_thread::sleep_until(lastEnd + seconds(5));
+  // Past the end of the links silent for good, with room for the system's timers, and past the
+  // time the watch could end a link that lives on.
+  Clock::time_point check = lastEnd + seconds(5);
+  for (auto& w : links)
+    if (!w->forGood) check = std::max(check, w->cutAt + milliseconds(kLostWithinMs + 1000));
+  std::this_thread::sleep_until(check);
   for (auto& w : links)
     if (!w->forGood) Survived(*w);
 }
@@ -200,7 +256,11 @@ using Side = CuttableRelay::Side;
 // server's heart-beat reaches the program once the way is open.
 // A link silent for good is seen lost within two minutes, at rest from just after its last
 // receipt, after a send, and with a line sent a minute into the silence, as the automatic "no
-// activity" status goes out.
+// activity" status goes out. So is a link of which only what the program sends is lost, what
+// the server sends still arriving (its system sending it again for want of acknowledgements):
+// the program answering the server's heart-beats every 10 s, the first 9.5 s after the cut, at
+// rest and with a line 2 s after the cut, and the heart-beat every minute as shipped, the first
+// 55 s after the cut.
 TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWithinTwoMinutes) {
   RunTable({
       {"outage at rest", 9000, 45000, -1, Side::kBeyond},
@@ -210,18 +270,56 @@ TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWi
       {"silent at rest", 0, -1, -1, Side::kBeyond},
       {"silent after a send", 0, -1, 0, Side::kBeyond},
       {"silent with a line a minute into it", 0, -1, 60000, Side::kBeyond},
+      {"only what is sent lost, the heart-beat every 10 s", 0, -1, -1, Side::kBeyond, -1, Way::kOutbound, 9500, 10000,
+       true},
+      {"only what is sent lost, the heart-beat every 10 s, a line", 0, -1, 2000, Side::kBeyond, -1, Way::kOutbound, 9500,
+       10000, true},
+      {"only what is sent lost, the heart-beat every minute", 0, -1, -1, Side::kBeyond, -1, Way::kOutbound, 55000, 60000,
+       true},
   });
 }
 
 // The same with the way cut on the program's machine, its system then holding the line unsent:
 // an outage of 45 s with a line 20 s into it is survived, and so is an outage of 70 s at rest
 // beginning 25 s after the last thing received (the system's probes keep the link heard from);
-// a link silent for good with a line sent 55 s into the silence is seen lost within two minutes.
+// a link silent for good with a line sent 55 s into the silence is seen lost within two minutes,
+// and so is one of which only what the program sends never leaves its machine, the program
+// answering the server's heart-beats (every 10 s, at rest and with a line, and every minute).
 // It needs a network of the program's own, and is skipped where the system gives none.
 TEST(LinkWatchAsShipped, TheSameWhenTheWayIsCutOnTheProgramsMachine) {
   RunTable({
       {"outage on the program's machine with a line 20 s into it", 1000, 45000, 19600, Side::kOwn},
       {"outage of 70 s at rest on the program's machine, 25 s after the last receipt", 25000, 70000, -1, Side::kOwn},
       {"silent on the program's machine with a line 55 s into it", 1000, -1, 55000, Side::kOwn},
+      {"only what is sent held on the program's machine, the heart-beat every 10 s", 1000, -1, -1, Side::kOwn, -1,
+       Way::kOutbound, 9500, 10000, true},
+      {"only what is sent held on the program's machine, the heart-beat every 10 s, a line", 1000, -1, 2000, Side::kOwn,
+       -1, Way::kOutbound, 9500, 10000, true},
+      {"only what is sent held on the program's machine, the heart-beat every minute", 1000, -1, -1, Side::kOwn, -1,
+       Way::kOutbound, 55000, 60000, true},
   });
+}
+
+// An outage of a minute with a line sent early in it is survived whatever the server sends, on
+// either side of the program's machine, on ways whose systems first wait 210 ms at least before
+// sending again (a round trip of 10 ms or more): the line goes out at the moment of the outage
+// that puts the system's try after it latest, after the watch's time (at 216 ms, 1.9 s into the
+// outage and from 112 s after the cut, the system's timers coming up to 4 s late), the tries
+// before it falling in the outage. With a server that sends nothing, and with the server's heart-beat every
+// minute falling early in the outage at the same moment for its own system. A link silent for
+// good with such a line is still seen lost within two minutes. It needs networks of the
+// program's own, and is skipped where the system gives none.
+TEST(LinkWatchAsShipped, AMinutesOutageIsSurvivedWhateverTheServerSends) {
+  RunTable(
+      {
+          {"a minute's outage, the server quiet, a line early in it", 0, 60000, kTriedLatest, Side::kBeyond},
+          {"a minute's outage, the heart-beat early in it, a line early in it", 0, 60000, kTriedLatest, Side::kBeyond,
+           -1, Way::kBothLost, kTriedLatest, 60000},
+          {"a minute's outage on the program's machine, the server quiet, a line early in it", 0, 60000, kTriedLatest,
+           Side::kOwn},
+          {"a minute's outage on the program's machine, the heart-beat early in it, a line early in it", 0, 60000,
+           kTriedLatest, Side::kOwn, -1, Way::kBothLost, kTriedLatest, 60000},
+          {"silent with a line early in it", 0, -1, kTriedLatest, Side::kBeyond},
+      },
+      210);
 }

@@ -392,8 +392,9 @@ TEST(SslWatch, ALinkCutOnTheClientsMachineFailsAtRestAndWithASendLateIntoTheSile
                       {"at rest on the client's machine, the system's own end far off", -1, 60000, Side::kOwn}});
 }
 
-// A peer whose system still answers is never cut with the same short figures: not while the
-// link rests for several times the watch's time, nor while the server holds a request unread
+// A peer whose system still answers is never cut with the same short figures: not while a link
+// rests, nothing sent either way, for more than twice the watch's time (only the system's probes
+// and their answers go), nor while the server holds a request unread
 // and answers it late, nor while the link's socket takes nothing for far longer than the
 // connect time-out, the server reading nothing of megabytes the client sent meanwhile. What the
 // server's system took is told as delivered, up to the last whole batch it acknowledged.
@@ -407,6 +408,8 @@ TEST(SslWatch, APeerThatAnswersLateIsNeverCut) {
   SSLManager::SetConnectTimeout(300);
   Linked linked;
   ASSERT_TRUE(linked.link);
+  Linked resting;
+  ASSERT_TRUE(resting.link);
   IMSSLManager& client = linked.client;
   auto& link = linked.link;
   ASSERT_TRUE(SendHeartBeatAck(client, "before"));
@@ -424,6 +427,8 @@ TEST(SslWatch, APeerThatAnswersLateIsNeverCut) {
     IMSSLManager& client;
     ~CloseFirst() { client.CloseConnection(); }
   } closeFirst{client};
+  auto restingReader = std::async(std::launch::async, [&] { return Incoming(resting.client.ReceiveS2CRequest()); });
+  CloseFirst closeResting{resting.client};
   EXPECT_EQ(std::future_status::timeout, reader.wait_for(milliseconds(6000)));
   EXPECT_GE(client.DeliveredBytes(), before);
   EXPECT_LT(client.DeliveredBytes(), client.QueuedBytes());
@@ -435,6 +440,13 @@ TEST(SslWatch, APeerThatAnswersLateIsNeverCut) {
   EXPECT_EQ(S2C_Request_PR_heartbeat, reader.get()->present);
   EXPECT_TRUE(SendHeartBeatAck(client, "still"));
   EXPECT_TRUE(link->Expect(C2S_Request_PR_heartbeatack));
+  // The link at rest all along lives on, and carries messages both ways.
+  EXPECT_EQ(std::future_status::timeout, restingReader.wait_for(milliseconds(0)));
+  resting.link->SendBytes(kHeartBeat);
+  ASSERT_EQ(std::future_status::ready, restingReader.wait_for(std::chrono::seconds(10)));
+  EXPECT_EQ(S2C_Request_PR_heartbeat, restingReader.get()->present);
+  EXPECT_TRUE(SendHeartBeatAck(resting.client, "rested"));
+  EXPECT_TRUE(resting.link->Expect(C2S_Request_PR_heartbeatack));
   SSLManager::SetConnectTimeout(timeout);
 }
 

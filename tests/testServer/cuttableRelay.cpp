@@ -1,11 +1,13 @@
 #include "tests/testServer/cuttableRelay.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/sockios.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -14,6 +16,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -86,6 +89,52 @@ int OwnNetwork(std::string* why) {
   return CurrentNetwork();
 }
 
+// Makes the systems of the calling thread's network wait at least so long before they send
+// unacknowledged data again (a tick more, the round trip being a few microseconds): each side
+// acknowledges at once, so that no delayed acknowledgement lengthens the round trips measured.
+bool FirstWait(int milliseconds, std::string* why) {
+  FILE* file = fopen("/proc/sys/net/ipv4/tcp_rto_min_us", "we");
+  bool done = file && fprintf(file, "%d", milliseconds * 1000) > 0;
+  if (file) done = fclose(file) == 0 && done;
+  if (!done) {
+    *why = std::string("the system does not let a network set its first wait: ") + strerror(errno);
+    return false;
+  }
+  return RunIp("route change local 127.0.0.1 dev lo table local proto kernel scope host src 127.0.0.1 quickack 1",
+               why);
+}
+
+bool SameEnd(const sockaddr_in& a, const sockaddr_in& b) {
+  return a.sin_family == b.sin_family && a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+}
+
+// The socket of this process at the other end of the relay's connection, or -1.
+int ClientSocketOf(int relayed) {
+  sockaddr_in relay{}, client{};
+  socklen_t length = sizeof relay;
+  if (getsockname(relayed, reinterpret_cast<sockaddr*>(&relay), &length) != 0) return -1;
+  length = sizeof client;
+  if (getpeername(relayed, reinterpret_cast<sockaddr*>(&client), &length) != 0) return -1;
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return -1;
+  int found = -1;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    const int fd = atoi(entry->d_name);
+    sockaddr_in local{}, peer{};
+    socklen_t localLength = sizeof local, peerLength = sizeof peer;
+    if (fd == relayed || getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+        getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+      continue;
+    if (SameEnd(local, client) && SameEnd(peer, relay)) {
+      found = fd;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
 int ConnectTo(unsigned short port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   struct sockaddr_in address{};
@@ -104,16 +153,25 @@ int ConnectTo(unsigned short port) {
 struct CuttableRelay::Link {
   int client = -1;
   int server = -1;
+  // The client's own socket, dropping what the relay sends while both ways are lost; or -1.
+  int clientSocket = -1;
   std::atomic<bool> cut{false};
+  // The relay passes nothing while the way is cut.
+  std::atomic<bool> held{false};
   std::atomic<bool> done{false};
 };
 
-CuttableRelay::CuttableRelay(unsigned short target, Side side) : m_side(side), m_target(target) {
-  if (side == Side::kOwn) {
+CuttableRelay::CuttableRelay(unsigned short target, Side side, int firstWaitMs)
+    : m_side(side), m_ownNetwork(side == Side::kOwn || firstWaitMs > 0), m_target(target) {
+  if (m_ownNetwork) {
     // Made by a thread of its own, so that no other thread of the test changes network; the
     // relay listens there, and reaches the server from the test's network.
-    std::thread([this] {
+    std::thread([this, firstWaitMs] {
       m_network = OwnNetwork(&m_networkError);
+      if (m_network >= 0 && firstWaitMs > 0 && !FirstWait(firstWaitMs, &m_networkError)) {
+        close(m_network);
+        m_network = -1;
+      }
       if (m_network >= 0) m_listen = OpenListenSocket(INADDR_LOOPBACK, 0, 16, &m_port);
     }).join();
   }
@@ -140,22 +198,38 @@ bool CuttableRelay::Route(bool open, std::string* why) {
     if (why) *why = m_networkError;
     return false;
   }
+  // Unless the relay holds what the server sends, only what goes to the relay finds no route.
+  const std::string cut = m_way == Way::kBoth ? std::string("rule add pref 1 prohibit")
+                                              : "rule add pref 1 ipproto tcp dport " + std::to_string(m_port) + " prohibit";
   bool done = false;
-  std::thread([&] {
-    done = setns(m_network, CLONE_NEWNET) == 0 && RunIp(open ? "rule del pref 1" : "rule add pref 1 prohibit", why);
-  }).join();
+  std::thread([&] { done = setns(m_network, CLONE_NEWNET) == 0 && RunIp(open ? "rule del pref 1" : cut, why); }).join();
   return done;
 }
 
-bool CuttableRelay::Cut(std::string* why) {
+bool CuttableRelay::CutLink(Link& link, Way way, std::string* why) {
+  // Beyond the client's machine what it sends is lost there; on it, the route holds it back.
+  if (m_side == Side::kBeyond && !DropEverything(link.client, why)) return false;
+  if (way != Way::kBothLost) return true;
+  // What the relay goes on sending is lost before the client's system sees it.
+  link.clientSocket = ClientSocketOf(link.client);
+  if (link.clientSocket < 0) {
+    if (why) *why = "the client's socket is not in this process";
+    return false;
+  }
+  return DropEverything(link.clientSocket, why);
+}
+
+bool CuttableRelay::Cut(std::string* why, Way way) {
   std::lock_guard<std::mutex> lock(m_mutex);
+  m_way = way;
   // New connections first: their first packet is dropped as the rest.
   if (m_side == Side::kBeyond && !DropEverything(m_listen, why)) return false;
   for (auto& link : m_links) {
     if (link->done) continue;
     link->cut = true;
+    link->held = way == Way::kBoth;
     AwaitAcknowledged(link->client);
-    if (m_side == Side::kBeyond && !DropEverything(link->client, why)) return false;
+    if (!CutLink(*link, way, why)) return false;
   }
   return m_side == Side::kBeyond || Route(false, why);
 }
@@ -176,8 +250,21 @@ void CuttableRelay::Restore() {
   for (auto& link : m_links) {
     if (!link->cut) continue;
     LetEverythingThrough(link->client);
+    if (link->clientSocket >= 0) LetEverythingThrough(link->clientSocket);
+    link->clientSocket = -1;
     link->cut = false;
+    link->held = false;
   }
+}
+
+int CuttableRelay::FirstWaitMs(bool clientSide) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_links.empty()) return -1;
+  const int fd = clientSide ? ClientSocketOf(m_links.front()->client) : m_links.front()->client;
+  struct tcp_info info;
+  socklen_t length = sizeof info;
+  if (fd < 0 || getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return -1;
+  return static_cast<int>(info.tcpi_rto / 1000);
 }
 
 void CuttableRelay::AcceptLoop() {
@@ -205,8 +292,8 @@ void CuttableRelay::Pass(const std::shared_ptr<Link>& link) {
   char buffer[16384];
   while (!m_stop && !link->done) {
     struct pollfd p[2] = {{link->client, POLLIN, 0}, {link->server, POLLIN, 0}};
-    // A cut link is read no more on either side: nothing of the server reaches the client.
-    if (poll(p, link->cut ? 0 : 2, 100) <= 0 || link->cut) continue;
+    // A link held is read no more on either side: nothing of the server reaches the client.
+    if (poll(p, link->held ? 0 : 2, 100) <= 0 || link->held) continue;
     for (int i = 0; i < 2 && !link->done; ++i) {
       if (!p[i].revents) continue;
       const int from = i == 0 ? link->client : link->server;
@@ -229,7 +316,7 @@ void CuttableRelay::Pass(const std::shared_ptr<Link>& link) {
 
 CuttableRelay::ClientSide::ClientSide(const CuttableRelay& relay) {
   if (relay.m_network < 0) {
-    m_entered = relay.m_side == Side::kBeyond;
+    m_entered = !relay.m_ownNetwork;
     return;
   }
   m_before = CurrentNetwork();

@@ -24,6 +24,7 @@
 #include "core/application.h"
 #include "core/guiEvents.h"
 #include "gui/mainFrame.h"
+#include "model/contactEvent.h"
 #include "model/message.h"
 #include "model/urlContactInfo.h"
 #include "tests/gui/rooms/roomsTestSupport.h"
@@ -427,6 +428,90 @@ TEST_F(RoomsRejoinSession, AClosedRoomStaysClosedOnItsOldAnswerAfterANewLogIn) {
   EXPECT_TRUE(AwaitJournal("alice unsuburl site=\"" + site + "\"", mark));
   Settle();
   oldAnswerOpensNothing(site);
+}
+
+// A private room of several, open at a log-out, asked for again by the next log-in and closed
+// before the answer: the answer is dropped, with the members and history behind it, on the same
+// link or (the session ended at once) first on the next one. The server lets the user in later,
+// as it does when she accepts an invitation: the room opens, with its history, and takes lines.
+TEST_F(RoomsRejoinSession, ALaterAcceptanceOpensARoomWhoseLateAnswerWasDropped) {
+  TestUser& bob = LogIn("bob");
+  TestUser& carol = LogIn("carol");
+  TestUser& dave = LogIn("dave");
+  Befriend(bob);
+  // bob makes a room for the four; alice accepts as do carol and dave.
+  ASSERT_TRUE(bob.Link().InviteContactInChatRoom(bob.Key(), nullptr, {"alice", "carol", "dave"}));
+  ContactEvent* invitation = AwaitStored(CE_INVITED, "bob");
+  ASSERT_TRUE(invitation);
+  const std::string room = invitation->GetURL();
+  ASSERT_TRUE(GetManager()->InviteContactInChatRoomAck(invitation->GetId(), true, ""));
+  ASSERT_TRUE(Until([&] { return Rooms()->IsChatRoomOpened(room) && GetManager()->HasSubscribedTo(room); }));
+  for (TestUser* other : {&carol, &dave}) {
+    ASSERT_TRUE(other->Link().InviteContactInChatRoomAck(other->Key(), room, "bob", "", true));
+    ASSERT_TRUE(other->Wait(S2C_Request_PR_suburlack));
+  }
+  bob.Link().SendMessage(bob.Key(), room, "said before the log-out");
+  ASSERT_TRUE(Showing(Rooms()->GetChatRoom(room), "said before the log-out"));
+  // The user accepts the invitation of a member: the server lets her in, and the room opens.
+  const auto reopened = [&](TestUser& inviter, const char* said) {
+    const size_t from = JournalSize();
+    ASSERT_TRUE(inviter.Link().InviteContactInChatRoom(inviter.Key(), &room, {"alice"}));
+    ContactEvent* again = AwaitStored(CE_INVITED, inviter.Login());
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(GetManager()->InviteContactInChatRoomAck(again->GetId(), true, ""));
+    EXPECT_TRUE(AwaitJournal([&](const std::string& line) {
+      return line.rfind("alice invitechatroomanswer site=\"" + room + "\"", 0) == 0 &&
+             line.find("status=true") != std::string::npos;
+    }, from));
+    ASSERT_TRUE(Until([&] { return Rooms()->IsChatRoomOpened(room); }));
+    ChatRoomPanel* page = Rooms()->GetChatRoom(room);
+    EXPECT_TRUE(Until([&] { return GetManager()->HasSubscribedTo(room) && Editable(page); }));
+    EXPECT_TRUE(Showing(page, "said before the log-out"));
+    EXPECT_TRUE(Until([&] { return page->FindContact("bob") && page->FindContact(inviter.Login()); }));
+    bob.Link().SendMessage(bob.Key(), room, said);
+    EXPECT_TRUE(Showing(page, said));
+    EXPECT_TRUE(TypeLine(page, std::string("alice after ") + said, from));
+  };
+
+  // On the same link: the page closed right after the log-in asked for the room again.
+  LogOutAndBackIn();
+  size_t mark = JournalSize();
+  {
+    RightAfterLogIn closing([&] {
+      EXPECT_TRUE(GetManager()->IsSubscribing(room));
+      Rooms()->CloseChatRoom(room);
+    });
+    LogInAgain();
+    ASSERT_TRUE(Until([&] { return closing.done; }));
+  }
+  ASSERT_TRUE(AwaitJournal("alice unsuburl site=\"" + room + "\"", mark));
+  ASSERT_TRUE(bob.Sync());
+  Settle();
+  EXPECT_FALSE(Rooms()->IsChatRoomOpened(room));
+  EXPECT_FALSE(GetManager()->HasSubscribedTo(room));
+  reopened(carol, "bob once carol let alice in");
+
+  // On a new link: the page closed right after the log-in asked for it, and the session ended at
+  // once; the next link brings the old answer first.
+  LogOutAndBackIn();
+  {
+    RightAfterLogIn closing([&] {
+      EXPECT_TRUE(GetManager()->IsSubscribing(room));
+      Rooms()->CloseChatRoom(room);
+      Frame()->OnSwitchConnection(false);
+    });
+    mark = JournalSize();
+    GetManager()->Connect("alice", "alice", false, "127.0.0.1", Server().Port(), true, false);
+    ASSERT_TRUE(Until([&] { return closing.done && GetManager()->IsDisconnected(); }));
+  }
+  EXPECT_TRUE(AwaitJournal("alice unsuburl site=\"" + room + "\"", mark));
+  Settle();
+  LogInAgainWithOldAnswer(room);
+  ASSERT_TRUE(bob.Sync());
+  Settle();
+  EXPECT_FALSE(Rooms()->IsChatRoomOpened(room));
+  EXPECT_FALSE(GetManager()->HasSubscribedTo(room));
+  reopened(dave, "bob once dave let alice in");
 }
 
 TEST_F(RoomsRejoinSession, TheTypingLineGoesWithABanAndShowsWhole) {

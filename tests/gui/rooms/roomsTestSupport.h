@@ -48,7 +48,7 @@ inline wxRichTextAttr StyleOf(ChatRoomPanel* page, const wxString& text) {
 }
 
 // The middle of a tool on the screen, where the toolkit placed it (the tool bar is a toolkit
-// tool bar inside the window's own widget; the build has no toolkit headers).
+// tool bar inside the window's own widget).
 inline wxPoint ToolCentre(wxToolBar* tools, int id) {
   using Child = void* (*)(void*);
   using Item = void* (*)(void*, int);

@@ -22,7 +22,6 @@
 #include "tests/gui/sites/siteTipKeyboard.h"
 #include "tests/gui/sites/sitesSessionFixture.h"
 #include "tests/program/keyboard.h"
-#include "widgets/toolkitFunction.h"
 
 // Last: the X headers' names would shadow the tool kit's.
 #include <X11/Xlib.h>
