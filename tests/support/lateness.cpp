@@ -61,16 +61,28 @@ void Lateness::Note() {
   if (disk) m_disk += now - m_noted;
   m_noted = now;
   if (wait < 0) return;
-  // A wait is counted once the thread runs again, whole: one that began before a note may come
-  // in after it, and the count from note to note may be more than the time between them. One
-  // under way at the making comes in with the part before it, which the time since the making
-  // bounds.
-  if (m_last >= 0) m_waited += std::chrono::nanoseconds(std::max(0LL, wait - m_last));
-  m_waited = std::min(m_waited, now - m_made);
+  // Nothing is clipped here: what the wait under way at the making brought from before it is
+  // held back in Waited(), and nothing else is, so that a count beyond the time watched shows.
+  if (m_last >= 0 && wait > m_last) {
+    const auto share = std::chrono::nanoseconds(wait - m_last);
+    if (m_counted == m_counted.zero()) m_first = share;
+    m_counted += share;
+  }
   m_last = wait;
 }
 
+std::chrono::steady_clock::duration Lateness::Waited() const { return Hold(m_counted, m_first, Watched()); }
+
 std::chrono::steady_clock::duration Lateness::Excused() const { return Excuse(Waited(), OnTheDisk(), Watched()); }
+
+std::chrono::steady_clock::duration Hold(std::chrono::steady_clock::duration counted,
+                                         std::chrono::steady_clock::duration first,
+                                         std::chrono::steady_clock::duration watched) {
+  // A wait under way at the start is the first to come in, with whatever came in beside it at the
+  // same note; every wait after it began after the start, and they lie, one after the other, in
+  // the time watched. An honest count less its first share is never more than the time watched.
+  return std::max(std::min(counted, watched), counted - first);
+}
 
 std::chrono::steady_clock::duration Excuse(std::chrono::steady_clock::duration waited,
                                            std::chrono::steady_clock::duration disk,

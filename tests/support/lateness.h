@@ -17,17 +17,19 @@ namespace testsupport {
 // thread waits for them, and added to it would excuse a slow end on a loaded machine, where
 // every thread waits side by side. None on an idle machine, whatever the program does; the
 // program's own work, sleeps and waits on others are never counted, so that a program slow by
-// itself is slow on any machine. The kernel counts a wait once the thread runs again, whole (one
-// under way at the making is counted no further back than the making): Note() is called while the
-// process runs, and last once it has ended and before it is reaped (waitid with WNOWAIT), when its
-// main thread's whole count can still be read.
+// itself is slow on any machine. The kernel counts a wait once the thread runs again, whole:
+// Note() is called while the process runs, and last once it has ended and before it is reaped
+// (waitid with WNOWAIT), when its main thread's whole count can still be read. A wait under way
+// at the making comes in whole too, with the part before the making; it is the first wait to
+// come in, every later one lies between the making and the last note.
 class Lateness {
  public:
   explicit Lateness(pid_t pid);
   // Takes in the main thread's count as it stands now.
   void Note();
-  // The wait counted from the making to the last note.
-  std::chrono::steady_clock::duration Waited() const { return m_waited; }
+  // The wait counted from the making to the last note, held to the time watched (Hold): more than
+  // the time watched only when the count is no measure of the process.
+  std::chrono::steady_clock::duration Waited() const;
   // The time from the making to the last note: neither the wait nor the time on the disk can be
   // more.
   std::chrono::steady_clock::duration Watched() const { return m_noted - m_made; }
@@ -48,11 +50,19 @@ class Lateness {
   pid_t m_pid;
   std::chrono::steady_clock::time_point m_made;
   std::chrono::steady_clock::time_point m_noted;
-  std::chrono::steady_clock::duration m_waited{};
+  std::chrono::steady_clock::duration m_counted{};  // every wait that came in, whole
+  std::chrono::steady_clock::duration m_first{};    // the share of it the first note to find any took in
   std::chrono::steady_clock::duration m_disk{};
   std::chrono::steady_clock::time_point m_seenRunning;
   long long m_last;  // the main thread's count at the last note, in nanoseconds
 };
+
+// A wait counted from a watch's start, of which only `first`, the share that came in first, may
+// reach back before the start (a wait under way then, counted whole), held to the time watched by
+// no more than that share: a count beyond the time watched by more is left as it is.
+std::chrono::steady_clock::duration Hold(std::chrono::steady_clock::duration counted,
+                                         std::chrono::steady_clock::duration first,
+                                         std::chrono::steady_clock::duration watched);
 
 // The wait and the time on the disk, together never more than the time watched. A wait or a time
 // on the disk beyond the time watched is no measure of the process: the test fails.
