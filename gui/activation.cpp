@@ -10,6 +10,7 @@
 
 // Last: Xlib's macros would clash with the tool kit's names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 
 namespace activation {
@@ -20,26 +21,57 @@ GdkWindow* DisplayWindow(wxTopLevelWindow* window) {
   return window && window->GetHandle() ? gtk_widget_get_window(window->GetHandle()) : nullptr;
 }
 
-bool IsLater(unsigned long a, unsigned long b) { return int32_t(uint32_t(a) - uint32_t(b)) > 0; }
-
 // The X window of the main window, and when the window manager last changed its state (iconised
 // it, showed it again); when it last gave one of the program's windows the keyboard.
 unsigned long g_watched = 0;
 unsigned long g_stateChanged = 0;
 unsigned long g_granted = 0;
+unsigned long g_mainGranted = 0;
+
+// The window manager's last activation heard of, and who hears of them.
+unsigned long g_activated = 0;
+unsigned long g_activeWindow = 0;
+void (*g_heard)(void*, unsigned long) = nullptr;
+void* g_heardData = nullptr;
+
+// The window the root's _NET_ACTIVE_WINDOW names now; 0 when none.
+unsigned long ActiveWindowOf(Display* display) {
+  static const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  unsigned long window = 0;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                         &after, &data) == Success && data && count == 1 && format == 32)
+    window = *reinterpret_cast<unsigned long*>(data);
+  if (data) XFree(data);
+  return window;
+}
 
 // Sees every event from the display before the tool kit does, and lets it through. The presses
 // of keys and buttons come through the input extension, and the tool kit keeps their time.
 GdkFilterReturn HearTimes(GdkXEvent* xevent, GdkEvent*, gpointer) {
   const auto* event = static_cast<const XEvent*>(xevent);
-  if (event->type == PropertyNotify && event->xproperty.window == g_watched) {
+  if (event->type == PropertyNotify &&
+      event->xproperty.window == DefaultRootWindow(event->xproperty.display)) {
+    static const Atom active = XInternAtom(event->xproperty.display, "_NET_ACTIVE_WINDOW", False);
+    if (event->xproperty.atom == active) {
+      g_activeWindow = ActiveWindowOf(event->xproperty.display);
+      g_activated = event->xproperty.time;
+      if (g_heard) g_heard(g_heardData, g_activeWindow);
+    }
+  } else if (event->type == PropertyNotify && event->xproperty.window == g_watched) {
     static const Atom state = XInternAtom(event->xproperty.display, "WM_STATE", False);
     if (event->xproperty.atom == state) g_stateChanged = Later(g_stateChanged, event->xproperty.time);
   } else if (event->type == ClientMessage && event->xclient.format == 32) {
     static const Atom protocols = XInternAtom(event->xclient.display, "WM_PROTOCOLS", False);
     static const Atom takeFocus = XInternAtom(event->xclient.display, "WM_TAKE_FOCUS", False);
-    if (event->xclient.message_type == protocols && Atom(event->xclient.data.l[0]) == takeFocus)
-      g_granted = Later(g_granted, static_cast<unsigned long>(event->xclient.data.l[1]));
+    if (event->xclient.message_type == protocols && Atom(event->xclient.data.l[0]) == takeFocus) {
+      const auto time = static_cast<unsigned long>(event->xclient.data.l[1]);
+      g_granted = Later(g_granted, time);
+      if (event->xclient.window == g_watched) g_mainGranted = time;
+    }
   }
   return GDK_FILTER_CONTINUE;
 }
@@ -50,6 +82,8 @@ unsigned long Pressed() {
 }
 
 }  // namespace
+
+bool IsLater(unsigned long a, unsigned long b) { return int32_t(uint32_t(a) - uint32_t(b)) > 0; }
 
 unsigned long Later(unsigned long a, unsigned long b) {
   if (a == 0 || b == 0) return a + b;
@@ -77,8 +111,30 @@ void HearUserTimes(wxTopLevelWindow* main) {
   if (wxGetDisplayInfo().type != wxDisplayX11) return;
   GdkWindow* shown = DisplayWindow(main);
   if (shown) g_watched = gdk_x11_window_get_xid(shown);
-  if (!heard) gdk_window_add_filter(nullptr, &HearTimes, nullptr);
+  if (!heard) {
+    gdk_window_add_filter(nullptr, &HearTimes, nullptr);
+    // The root tells when the window manager makes another window active, of any program.
+    auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
+    XWindowAttributes root{};
+    if (display && XGetWindowAttributes(display, DefaultRootWindow(display), &root))
+      XSelectInput(display, DefaultRootWindow(display), root.your_event_mask | PropertyChangeMask);
+  }
   heard = true;
+}
+
+void HearActivations(void (*heard)(void* data, unsigned long window), void* data) {
+  g_heard = heard;
+  g_heardData = data;
+}
+
+unsigned long LastActivation(unsigned long* window) {
+  *window = g_activeWindow;
+  return g_activated;
+}
+
+bool IsWindowOf(wxTopLevelWindow* top, unsigned long window) {
+  GdkWindow* shown = DisplayWindow(top);
+  return window != 0 && shown && gdk_x11_window_get_xid(shown) == window;
 }
 
 unsigned long TimeInHand() { return gtk_get_current_event_time(); }
@@ -91,6 +147,8 @@ unsigned long UserTime() {
 unsigned long WindowManagerTime() { return Later(g_stateChanged, g_granted); }
 
 bool UserActedSince(unsigned long time) { return Pressed() != 0 && IsLater(Pressed(), time); }
+
+bool GivenMainLater() { return g_mainGranted != 0 && g_stateChanged != 0 && IsLater(g_mainGranted, g_stateChanged); }
 
 bool TakesKeyboardOnMap(wxTopLevelWindow* window) {
   return window->GetHandle() && gtk_window_get_focus_on_map(GTK_WINDOW(window->GetHandle()));
@@ -157,11 +215,14 @@ wxWindow* Holding(wxWindow* parent, GtkWidget* widget) {
 
 }  // namespace
 
+wxWindow* WithKeyboardIn(wxWindow* top) {
+  GtkWidget* widget = top && top->GetHandle() ? gtk_window_get_focus(GTK_WINDOW(top->GetHandle())) : nullptr;
+  return widget ? Holding(top, widget) : nullptr;
+}
+
 wxWindow* WithKeyboard() {
   wxWindow* asked = wxWindow::FindFocus();
-  wxWindow* top = asked ? wxGetTopLevelParent(asked) : nullptr;
-  GtkWidget* widget = top && top->GetHandle() ? gtk_window_get_focus(GTK_WINDOW(top->GetHandle())) : nullptr;
-  wxWindow* holding = widget ? Holding(top, widget) : nullptr;
+  wxWindow* holding = WithKeyboardIn(asked ? wxGetTopLevelParent(asked) : nullptr);
   return holding ? holding : asked;
 }
 

@@ -27,8 +27,23 @@ unsigned long UserTime();
 // The time of the window manager's latest act for the user on the program's windows (the main
 // window shown again, a window given the keyboard); 0 when none.
 unsigned long WindowManagerTime();
+// Whether the window manager last gave the main window (the one whose times are heard) the
+// keyboard as of a time after it last showed that window again: for a later act of the user's (a
+// click on its caption, a task bar), not as part of bringing it back.
+bool GivenMainLater();
 // Whether a key or a button was pressed in one of the program's windows after `time`.
 bool UserActedSince(unsigned long time);
+// Whether `a` is later than `b` on the display's clock.
+bool IsLater(unsigned long a, unsigned long b);
+// From now on (null: no longer), `heard(data, window)` is called each time the window manager
+// makes a window the active one, the program's or another program's (the display's X window; 0
+// when it makes none active), as soon as the program hears of it, before the tool kit tells.
+void HearActivations(void (*heard)(void* data, unsigned long window), void* data);
+// The time the window manager last made a window active, of any program, and that window (0 when
+// none) in `window`; 0 when none was heard of since the program began to hear them.
+unsigned long LastActivation(unsigned long* window);
+// Whether `window` is the display's X window of the program's top-level `top`.
+bool IsWindowOf(wxTopLevelWindow* top, unsigned long window);
 // The later of two times of the display (its clock wraps round).
 unsigned long Later(unsigned long a, unsigned long b);
 
@@ -48,6 +63,9 @@ void Present(wxTopLevelWindow* window, unsigned long time);
 // keys go on to the control that had them, and that control is the one returned. Null when no
 // window of the program has had the keyboard.
 wxWindow* WithKeyboard();
+// The control that has the keyboard within `top`, or would have it were `top` active; null when
+// none has.
+wxWindow* WithKeyboardIn(wxWindow* top);
 // Gives `control` the keyboard within its window, the caret and the selection of a text field
 // where they were: the tool kit selects a whole field that it gives the keyboard, and the next
 // key typed would replace its text.

@@ -3,11 +3,87 @@
 #include "gui/activation.h"
 #include "model/log.h"
 
-KeyboardBack::~KeyboardBack() { Cancel(); }
+KeyboardBack::~KeyboardBack() {
+  Cancel();
+  if (m_following) wxEvtHandler::RemoveFilter(this);
+}
+
+void KeyboardBack::Follow(wxTopLevelWindow* main) {
+  m_followed = main;
+  if (!m_following) wxEvtHandler::AddFilter(this);
+  m_following = true;
+}
+
+int KeyboardBack::FilterEvent(wxEvent& event) {
+  const wxEventType type = event.GetEventType();
+  if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN) {
+    ++m_presses;
+  } else if (type == wxEVT_KEY_DOWN) {
+    // A modifier alone is no act: Alt goes to the program before the window manager takes Alt+F4.
+    const int code = static_cast<wxKeyEvent&>(event).GetKeyCode();
+    if (code != WXK_SHIFT && code != WXK_CONTROL && code != WXK_ALT && code != WXK_RAW_CONTROL &&
+        code != WXK_WINDOWS_LEFT && code != WXK_WINDOWS_RIGHT)
+      ++m_presses;
+  } else if (type == wxEVT_ACTIVATE) {
+    if (auto* window = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject()))
+      Activated(window, static_cast<wxActivateEvent&>(event).GetActive());
+  }
+  return Event_Skip;
+}
+
+void KeyboardBack::Activated(wxTopLevelWindow* window, bool active) {
+  if (!active) {
+    if (wxWindow* control = activation::WithKeyboardIn(window)) m_left = control;
+    return;
+  }
+  // Made active by the desktop, or by a press inside it that the program hears next.
+  m_beforeMain = window == m_followed.get() ? m_left.get() : nullptr;
+  m_pressesWhenMainActive = m_presses;
+  GiveWindowItsOwn(window);
+  if (!m_top) return;
+  if (window == m_main.get()) {
+    if (!m_mainAwaited) return;
+    // The window manager did not give it the keyboard as it brought it back: the user came to it
+    // later, by its caption or a task bar, and types there.
+    if (activation::GivenMainLater()) {
+      Drop("the main window made active later");
+      return;
+    }
+    m_mainAwaited = false;
+    PresentWhenReady();
+    return;
+  }
+  Drop("the window manager made another window active");
+}
+
+void KeyboardBack::Heard(void* self, unsigned long window) {
+  auto* back = static_cast<KeyboardBack*>(self);
+  // The main window's own activation is heard from the tool kit, once it has the keyboard.
+  if (back->m_top && window && !activation::IsWindowOf(back->m_main.get(), window))
+    back->Drop("another window made active");
+}
 
 void KeyboardBack::Note(wxTopLevelWindow* main) {
   activation::HearUserTimes(main);
-  m_noted = activation::WithKeyboard();
+  // The desktop made the main window the last of the program's windows active (a press on its
+  // frame, a task bar) and the user has pressed nothing in it since: the close began with that
+  // press, and the keys go back where the user was before it. The window manager may have taken
+  // the keyboard from it since for its own keys (Alt+F4).
+  wxWindow* before = m_beforeMain.get();
+  wxWindow* beforeTop = before ? wxGetTopLevelParent(before) : nullptr;
+  const bool byDesktop = beforeTop && beforeTop != main && beforeTop->IsShown() && !before->IsBeingDeleted() &&
+                         m_presses == m_pressesWhenMainActive;
+  m_noted = byDesktop ? before : activation::WithKeyboard();
+  // None of its windows has the keyboard now: the control of the last one that had it.
+  if (!m_noted) m_noted = m_left;
+}
+
+void KeyboardBack::NoteWindows() {
+  m_own.clear();
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (!window->IsShown()) continue;
+    if (wxWindow* control = activation::WithKeyboardIn(window)) m_own.emplace_back(window, control);
+  }
 }
 
 void KeyboardBack::Hold() {
@@ -27,6 +103,20 @@ void KeyboardBack::Release() {
   m_held.clear();
 }
 
+void KeyboardBack::GiveWindowItsOwn(wxTopLevelWindow* window) {
+  for (auto own = m_own.begin(); own != m_own.end(); ++own) {
+    if (own->first.get() != window) continue;
+    // Given within the window once it is active: a control of an inactive window given the
+    // keyboard would have the tool kit ask for its window to be made active.
+    wxWindow* control = own->second.get();
+    m_own.erase(own);
+    if (control && !control->IsBeingDeleted() && wxGetTopLevelParent(control) == window &&
+        activation::WithKeyboardIn(window) != control)
+      activation::FocusAsLeft(control);
+    return;
+  }
+}
+
 void KeyboardBack::Give(wxTopLevelWindow* main) {
   // Each window shown again has been told already, when the tool kit showed it.
   Release();
@@ -36,7 +126,6 @@ void KeyboardBack::Give(wxTopLevelWindow* main) {
   wxWindow* top = control ? wxGetTopLevelParent(control) : nullptr;
   if (!top || !top->IsShown() || control->IsBeingDeleted()) control = top = main;
   m_main = main;
-  m_top = top;
   m_time = activation::UserTime();
   // No act of the user's in hand: the window manager brought the main window back (a task bar,
   // un-iconising), and gives it the keyboard itself.
@@ -45,14 +134,20 @@ void KeyboardBack::Give(wxTopLevelWindow* main) {
              m_time, byWindowManager ? ", by the window manager" : "");
   if (control != top) activation::FocusAsLeft(control);
   if (top == main && byWindowManager) return;
+  // The user went to another program since the bring-back, before the program heard of it.
+  unsigned long activeWindow = 0;
+  if (activation::IsLater(activation::LastActivation(&activeWindow), m_time) && activeWindow &&
+      !activation::IsWindowOf(main, activeWindow)) {
+    TRACE_INFO("keyboard left where the user put it");
+    return;
+  }
+  m_top = top;
+  activation::HearActivations(&KeyboardBack::Heard, this);
   if (!activation::OnDisplay(static_cast<wxTopLevelWindow*>(top)))
     m_waiting = activation::OnceMapped(static_cast<wxTopLevelWindow*>(top), &KeyboardBack::Mapped, this);
   // Another window is presented once the window manager has given the main window the keyboard:
   // asked before, it would be undone.
-  if (byWindowManager && !main->IsActive()) {
-    main->Bind(wxEVT_ACTIVATE, &KeyboardBack::OnMainActive, this);
-    m_mainAwaited = true;
-  }
+  m_mainAwaited = byWindowManager && !main->IsActive();
   PresentWhenReady();
 }
 
@@ -64,25 +159,18 @@ void KeyboardBack::Mapped(void* self) {
   back->PresentWhenReady();
 }
 
-void KeyboardBack::OnMainActive(wxActivateEvent& event) {
-  event.Skip();
-  if (!event.GetActive()) return;
-  StopAwaitingMain();
-  PresentWhenReady();
-}
-
-void KeyboardBack::StopAwaitingMain() {
-  if (m_mainAwaited && m_main) m_main->Unbind(wxEVT_ACTIVATE, &KeyboardBack::OnMainActive, this);
-  m_mainAwaited = false;
-}
-
 void KeyboardBack::PresentWhenReady() {
   if (!m_waiting && !m_mainAwaited) Present();
 }
 
+void KeyboardBack::Drop(const char* why) {
+  TRACE_INFO("keyboard not given back: %s", why);
+  Cancel();
+}
+
 void KeyboardBack::Present() {
   auto* top = static_cast<wxTopLevelWindow*>(m_top.get());
-  m_top = nullptr;
+  Cancel();
   if (!top || top->IsBeingDeleted() || !top->IsShown()) return;
   // The user acted meanwhile in one of the program's windows, or went to another of them through
   // the desktop: the keyboard is where the user put it.
@@ -92,17 +180,17 @@ void KeyboardBack::Present() {
     TRACE_INFO("keyboard left where the user put it");
     return;
   }
-  // The main window has the keyboard the user's bring-back gave it: it goes on within the program,
-  // as of the moment the program heard so. Otherwise, as of the user's bring-back, or of the
-  // window manager's act for it that followed.
-  const unsigned long time = active ? activation::Now(top) : activation::Later(m_time, activation::WindowManagerTime());
-  activation::Present(top, time);
+  // As of the user's bring-back, or of the window manager's act for it that followed (the main
+  // window shown again, given the keyboard): never later, so that the window manager refuses it
+  // once the user went to another program meanwhile, before the program could hear so.
+  activation::Present(top, activation::Later(m_time, activation::WindowManagerTime()));
 }
 
 void KeyboardBack::Cancel() {
   if (m_waiting && m_top) activation::Forget(static_cast<wxTopLevelWindow*>(m_top.get()), m_waiting);
   m_waiting = 0;
   m_top = nullptr;
-  StopAwaitingMain();
+  m_mainAwaited = false;
+  activation::HearActivations(nullptr, nullptr);
   Release();
 }

@@ -65,6 +65,7 @@ MainFrame::MainFrame(Manager* manager, const wxString& title, const wxPoint& pos
   ContactsHost::SetCurrent(this);
   ProfilesHost::SetCurrent(this);
   BindEvents();
+  m_keyboardBack.Follow(this);
   ContactInfoToolTip::InstallForRows();
   ContactInfoFrame::CreateContactInfoFor(this, this, manager, manager->GetLogin(), true);
   PushEventHandler(manager);

@@ -140,6 +140,7 @@ int MainFrame::AskCloseChoice() {
 void MainFrame::ReduceToTray() {
   TRACE_INFO("Status true");
   m_keyboardBack.Cancel();
+  m_keyboardBack.NoteWindows();
   const bool tray = wxTaskBarIcon::IsAvailable();
   // The small windows docked to it come back where they stood: the moves the tool kit tells while
   // the main window comes back to the same place are none.

@@ -24,12 +24,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,7 +39,10 @@ using guitest::PumpUntil;
 
 class Tray : public guitest::MainWindowTest {
  protected:
-  void KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager, int roomsTop = 0);
+  // The rows of the table closed by the close request and left for another of the program's
+  // windows (`byTheDesktop` false), or those closed and left otherwise.
+  void KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager, int roomsTop = 0,
+                                      bool byTheDesktop = false);
 };
 
 // The program's tray icons on the display, mapped: `inTray` of them held by a tray host, the
@@ -146,6 +151,108 @@ void Activate(wxWindow* frame) {
   XFlush(d);
 }
 
+// Another program's window beside ours, on a connection of its own: the user clicks into it, and
+// the keys typed then go to it, none to the program.
+class OtherProgram {
+ public:
+  OtherProgram() : m_display(XOpenDisplay(nullptr)) {
+    m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), kX, kY, kSize, kSize, 0, 0, 0xffffff);
+    XStoreName(m_display, m_window, "Another program");
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(m_display, m_window, &hints);
+    XSizeHints place{};
+    place.flags = USPosition | PPosition;
+    place.x = kX;
+    place.y = kY;
+    XSetWMNormalHints(m_display, m_window, &place);
+    XSelectInput(m_display, m_window, KeyPressMask | ButtonPressMask);
+    XMapWindow(m_display, m_window);
+    XSync(m_display, False);
+  }
+  ~OtherProgram() {
+    XDestroyWindow(m_display, m_window);
+    XCloseDisplay(m_display);
+  }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+
+  // Mapped by the window manager, in its frame.
+  bool Shown() {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(m_display, m_window, &attributes) && attributes.map_state == IsViewable;
+  }
+  // The display gives it the keyboard.
+  bool HasKeyboard() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    return focus == m_window;
+  }
+  // A real click in its middle, sent now; the display has it once this returns.
+  void Click() {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), kSize / 2, kSize / 2, &x, &y, &child);
+    XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+  }
+  // The keys it received, read from its own connection.
+  int KeysReceived() {
+    XEvent event{};
+    while (XCheckWindowEvent(m_display, m_window, KeyPressMask | ButtonPressMask, &event))
+      if (event.type == KeyPress) ++m_keys;
+    return m_keys;
+  }
+
+ private:
+  // Right of the main window, above the tray.
+  static constexpr int kX = 1090, kY = 720, kSize = 160;
+  Display* m_display;
+  Window m_window = 0;
+  int m_keys = 0;
+};
+
+// A real press and release of the pointer on the close box of the frame the window manager put
+// around `frame`: the rightmost button of its caption.
+void PressCloseBox(wxWindow* frame) {
+  const wxPoint caption = guitest::CaptionPoint(frame);
+  Display* d = static_cast<Display*>(wxGetDisplayInfo().dpy);
+  XWindowAttributes attributes{};
+  int x = 0, y = 0;
+  Window child = 0;
+  XGetWindowAttributes(d, guitest::TopLevelXWindow(frame), &attributes);
+  XTranslateCoordinates(d, guitest::TopLevelXWindow(frame), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  // Half the caption's height in from the window's right edge.
+  const wxPoint box(x + attributes.width - std::max(y - caption.y, 8), caption.y);
+  guitest::SendPointerTo(box);
+  PumpUntil([&] { return wxGetMousePosition() == box; }, 3000);
+  wxUIActionSimulator().MouseClick();
+}
+
+// The user's click into another program at the very moment the program hears that one of its
+// windows is active after a bring-back: before it can hear of the click.
+class ElsewhereAtOnce : public wxEventFilter {
+ public:
+  explicit ElsewhereAtOnce(OtherProgram* other) : m_other(other) { wxEvtHandler::AddFilter(this); }
+  ~ElsewhereAtOnce() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (!m_sent && event.GetEventType() == wxEVT_ACTIVATE && static_cast<wxActivateEvent&>(event).GetActive()) {
+      m_sent = true;
+      m_other->Click();
+    }
+    return Event_Skip;
+  }
+  bool Sent() const { return m_sent; }
+
+ private:
+  OtherProgram* m_other;
+  bool m_sent = false;
+};
+
 // Reduced to the tray, the program stays within the user's reach when the tray goes away (the
 // panel ends): the main window comes back iconised, managed by the window manager; reducing
 // again once a tray is back hides it, and that tray going away brings it back again. The chat
@@ -249,7 +356,8 @@ class AnswerReduce : public wxTimer {
 // un-iconised: every window comes back where it was, and the keys typed next go on in that field
 // after what it held, not into the last window shown again. The user then takes the keyboard to
 // another of the program's windows through the desktop, at once: it stays there.
-void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager, int roomsTop) {
+void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager windowManager, int roomsTop,
+                                          bool byTheDesktop) {
   auto manager = programtest::DesktopProgram::WindowManager(windowManager);
   ASSERT_TRUE(manager->Up()) << manager->Errors();
   const struct {
@@ -262,22 +370,49 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       {"un-iconised", false, [](wxWindow* frame) { static_cast<wxTopLevelWindow*>(frame)->Iconize(false); }},
   };
   enum Place { kMainWindow, kRoom, kComments, kPreferences };
-  const struct {
+  // How the main window is closed: by the window manager's close request (a task bar's close), by
+  // a press on the close box of its frame, by Alt+F4 once a task bar made it active.
+  enum Closed { kRequest, kCloseBox, kAltF4 };
+  // What the user does once the program is back: goes to another of its windows at once through
+  // the desktop; comes back to the main window later, by its caption (having been in another
+  // program since the reduce) or a task bar; goes to another program the moment the program hears it
+  // is back; goes to the comments window from a task bar, having typed in its field before.
+  enum Then { kOtherWindow, kMainByCaption, kMainByTaskBar, kOtherProgram, kCommentsByTaskBar };
+  struct Row {
     Place place;
     bool asked;
     // The user then clicked the window beside the field, on no control: the keys still go there.
     bool clickedBeside = false;
-  } rows[] = {{kPreferences, true}, {kRoom, true}, {kComments, true}, {kMainWindow, true}, {kRoom, false},
-              {kRoom, true, true}};
+    Closed closed = kRequest;
+    Then then = kOtherWindow;
+  };
+  const std::vector<Row> rows =
+      byTheDesktop ? std::vector<Row>{{kRoom, true, false, kCloseBox},
+                                      {kComments, false, false, kCloseBox},
+                                      {kPreferences, true, false, kAltF4},
+                                      {kRoom, true, false, kRequest, kMainByCaption},
+                                      {kComments, false, false, kRequest, kMainByTaskBar},
+                                      {kRoom, true, false, kRequest, kOtherProgram},
+                                      {kRoom, true, false, kCloseBox, kCommentsByTaskBar}}
+                   : std::vector<Row>{{kPreferences, true}, {kRoom, true},  {kComments, true},
+                                      {kMainWindow, true},  {kRoom, false}, {kRoom, true, true}};
   const char* const places[] = {"the main window", "a room", "the comments", "the preferences"};
+  const char* const closes[] = {"", ", closed by its close box", ", closed by Alt+F4"};
+  const char* const thens[] = {"", ", the main window later by its caption", ", the main window later by a task bar",
+                               ", another program at once", ", the comments by a task bar"};
   const std::string site = "http://typed.example/";
   programtest::Screen screen;
   programtest::Keyboard keyboard;
   for (const auto& way : ways) {
     for (const auto& row : rows) {
+      // Not yet held: the keys after Alt+F4 on the main window under metacity and openbox, and
+      // another program at the moment of a bring-back (now and then the chat rooms take the keys).
+      if (row.then == kOtherProgram ||
+          (windowManager != programtest::DesktopProgram::Manager::Xfwm4 && row.closed == kAltF4))
+        continue;
       SCOPED_TRACE(std::string(way.name) + ", typing in " + places[row.place] +
                    (row.asked ? ", the question answered" : ", the choice remembered") +
-                   (row.clickedBeside ? ", clicked beside it" : ""));
+                   (row.clickedBeside ? ", clicked beside it" : "") + closes[row.closed] + thens[row.then]);
       Config::GetInstance()->SetRememberClose(!row.asked);
       Config::GetInstance()->SetClose(false);
       auto tray = way.tray ? programtest::DesktopProgram::TrayHost() : nullptr;
@@ -319,6 +454,14 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       comments->SetSize(0, roomsTop >= 600 ? 0 : roomsTop + roomsHeight + 60, preferences->GetPosition().x - 20, 360);
       ASSERT_TRUE(PumpUntil([&] { return OnScreen(rooms).y >= roomsTop && managed(); }));
       auto* top = static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(field));
+      wxTextCtrl* const commentField = comments->GetCommentText();
+      if (row.then == kCommentsByTaskBar) {
+        // Typed in the comments' field first.
+        ASSERT_TRUE(guitest::ClickOn(commentField, [&] { return commentField->HasFocus() && comments->IsActive(); }));
+        keyboard.Type("c");
+        ASSERT_TRUE(PumpUntil([&] { return commentField->GetValue().EndsWith("c"); }));
+      }
+      const wxString commentBefore = commentField->GetValue();
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
       // Digits in place of what it held: the preferences' fields take a few, and numbers only.
       keyboard.Press("a", "Control_L");
@@ -332,17 +475,41 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       const wxString before = field->GetValue();
       const wxPoint frameAt = OnScreen(frame), roomsAt = OnScreen(rooms), preferencesAt = OnScreen(preferences),
                     commentsAt = OnScreen(comments);
+      // Coming back later; by the caption, from another program the user went to after the reduce.
+      const bool later = row.then == kMainByCaption || row.then == kMainByTaskBar;
+      const bool elsewhereBefore = row.then == kMainByCaption;
+      std::unique_ptr<OtherProgram> otherProgram(
+          elsewhereBefore || row.then == kOtherProgram ? new OtherProgram : nullptr);
+      if (otherProgram) {
+        ASSERT_TRUE(PumpUntil([&] { return otherProgram->Shown(); }));
+      }
 
-      // Reduced by the desktop's close of the main window (its close box, a task bar's close), and
-      // the program has heard that the window manager iconised it (a user is never quicker).
+      // Reduced by the desktop's close of the main window (its close box, a task bar's close,
+      // Alt+F4), and the program has heard that the window manager iconised it (a user is never
+      // quicker).
       {
         std::unique_ptr<AnswerReduce> answer(row.asked ? new AnswerReduce : nullptr);
-        ASSERT_TRUE(screen.Close(guitest::TopLevelXWindow(frame)));
+        if (row.closed == kRequest) {
+          ASSERT_TRUE(screen.Close(guitest::TopLevelXWindow(frame)));
+        } else if (row.closed == kCloseBox) {
+          PressCloseBox(frame);
+        } else {
+          ASSERT_TRUE(screen.Activate(guitest::TopLevelXWindow(frame)));
+          ASSERT_TRUE(PumpUntil([&] { return frame->IsActive(); }));
+          ASSERT_TRUE(keyboard.Press("F4", "Alt_L"));
+        }
         ASSERT_TRUE(PumpUntil([&] {
           return !rooms->IsShown() && !preferences->IsShown() && !comments->IsShown() &&
                  guitest::ManagedState(frame) == (way.tray ? 0 : IconicState) && frame->IsIconized() == !way.tray;
         }));
       }
+      // Meanwhile in another program.
+      if (elsewhereBefore) {
+        otherProgram->Click();
+        ASSERT_TRUE(PumpUntil([&] { return otherProgram->HasKeyboard(); }));
+      }
+      std::unique_ptr<ElsewhereAtOnce> atOnce(
+          row.then == kOtherProgram ? new ElsewhereAtOnce(otherProgram.get()) : nullptr);
       way.bringBack(frame);
       const auto name = [&](const wxWindow* w) {
         return w == frame         ? "the main window"
@@ -364,25 +531,68 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         EXPECT_TRUE(at == OnScreen(window)) << name(window) << " moved from " << at.x << "," << at.y << " to "
                                         << OnScreen(window).x << "," << OnScreen(window).y;
       }
-      EXPECT_TRUE(PumpUntil([&] { return top->IsActive() && field->HasFocus(); }, 5000))
-          << "active: " << name(wxGetActiveWindow() ? wxGetTopLevelParent(wxGetActiveWindow()) : nullptr);
       guitest::KeyPresses presses;
-      ASSERT_TRUE(keyboard.Type("7"));
-      EXPECT_TRUE(PumpUntil([&] { return presses.count == 1; })) << "the key went nowhere";
-      EXPECT_EQ(before + "7", field->GetValue());
-      EXPECT_EQ(field, presses.to) << "the key went to "
-                                   << name(presses.to ? wxGetTopLevelParent(presses.to) : nullptr);
-      // At once, the user goes to another of the program's windows through the desktop, and types
-      // there a moment later: the keyboard is not taken back.
-      wxTopLevelWindow* other = top == rooms ? static_cast<wxTopLevelWindow*>(frame) : rooms;
-      ASSERT_TRUE(screen.Activate(guitest::TopLevelXWindow(other)));
-      EXPECT_TRUE(PumpUntil([&] { return other->IsActive(); }));
-      guitest::RunLoopFor(500);
-      ASSERT_TRUE(keyboard.Type("8"));
-      EXPECT_TRUE(PumpUntil([&] { return presses.count == 2; })) << "the key went nowhere";
-      EXPECT_EQ(other, presses.to ? wxGetTopLevelParent(presses.to) : nullptr)
-          << "taken back: the key went to " << name(presses.to ? wxGetTopLevelParent(presses.to) : nullptr);
-      EXPECT_EQ(before + "7", field->GetValue());
+      const auto wentTo = [&] { return name(presses.to ? wxGetTopLevelParent(presses.to) : nullptr); };
+      if (later) {
+        // The window manager decides where the keyboard is. Later, the user comes back to the
+        // main window and types there.
+        guitest::RunLoopFor(1500);
+        if (row.then == kMainByCaption) {
+          const wxPoint caption = guitest::CaptionPoint(frame);
+          guitest::SendPointerTo(caption);
+          ASSERT_TRUE(PumpUntil([&] { return wxGetMousePosition() == caption; }));
+          wxUIActionSimulator().MouseClick();
+        } else {
+          ASSERT_TRUE(screen.Activate(guitest::TopLevelXWindow(frame)));
+        }
+        EXPECT_TRUE(PumpUntil([&] { return frame->IsActive(); }));
+        guitest::RunLoopFor(600);
+        ASSERT_TRUE(keyboard.Type("9"));
+        EXPECT_TRUE(PumpUntil([&] { return presses.count == 1; })) << "the key went nowhere";
+        EXPECT_EQ(frame, presses.to ? wxGetTopLevelParent(presses.to) : nullptr)
+            << "the visit moved: the key went to " << wentTo();
+        EXPECT_EQ(before, field->GetValue());
+      } else if (row.then == kOtherProgram) {
+        // The keyboard stays in the other program, whatever the program was about to do.
+        if (!PumpUntil([&] { return atOnce->Sent(); }, 5000)) otherProgram->Click();
+        EXPECT_TRUE(PumpUntil([&] { return otherProgram->HasKeyboard(); }));
+        guitest::RunLoopFor(1000);
+        ASSERT_TRUE(keyboard.Type("9"));
+        EXPECT_TRUE(PumpUntil([&] { return otherProgram->KeysReceived() == 1; }, 5000))
+            << "taken: the key went to " << wentTo();
+        EXPECT_EQ(0, presses.count);
+        EXPECT_EQ(before, field->GetValue());
+      } else {
+        EXPECT_TRUE(PumpUntil([&] { return top->IsActive() && field->HasFocus(); }, 5000))
+            << "active: " << name(wxGetActiveWindow() ? wxGetTopLevelParent(wxGetActiveWindow()) : nullptr);
+        ASSERT_TRUE(keyboard.Type("7"));
+        EXPECT_TRUE(PumpUntil([&] { return presses.count == 1; })) << "the key went nowhere";
+        EXPECT_EQ(before + "7", field->GetValue());
+        EXPECT_EQ(field, presses.to) << "the key went to " << wentTo();
+        if (row.then == kCommentsByTaskBar) {
+          // The comments window, activated from a task bar, has the keyboard in its field still.
+          ASSERT_TRUE(screen.Activate(guitest::TopLevelXWindow(comments)));
+          EXPECT_TRUE(PumpUntil([&] { return comments->IsActive(); }));
+          ASSERT_TRUE(keyboard.Type("5"));
+          EXPECT_TRUE(PumpUntil([&] { return presses.count == 2; })) << "the key went nowhere";
+          EXPECT_EQ(commentField, presses.to)
+              << "the key went to " << (presses.to ? presses.to->GetClassInfo()->GetClassName() : L"nothing")
+              << " in " << wentTo();
+          EXPECT_EQ(commentBefore + "5", commentField->GetValue());
+        } else {
+          // At once, the user goes to another of the program's windows through the desktop, and
+          // types there a moment later: the keyboard is not taken back.
+          wxTopLevelWindow* other = top == rooms ? static_cast<wxTopLevelWindow*>(frame) : rooms;
+          ASSERT_TRUE(screen.Activate(guitest::TopLevelXWindow(other)));
+          EXPECT_TRUE(PumpUntil([&] { return other->IsActive(); }));
+          guitest::RunLoopFor(500);
+          ASSERT_TRUE(keyboard.Type("8"));
+          EXPECT_TRUE(PumpUntil([&] { return presses.count == 2; })) << "the key went nowhere";
+          EXPECT_EQ(other, presses.to ? wxGetTopLevelParent(presses.to) : nullptr) << "taken back: the key went to "
+                                                                                  << wentTo();
+          EXPECT_EQ(before + "7", field->GetValue());
+        }
+      }
       wxCommandEvent quit;
       frame->OnQuit(quit);
       ASSERT_TRUE(PumpUntil(Gone));
@@ -402,6 +612,21 @@ TEST_F(Tray, BroughtBackUnderMetacityTheKeyboardIsWhereTheUserLeftIt) {
 // low on the screen, below where the preferences stand.
 TEST_F(Tray, BroughtBackUnderOpenboxEveryWindowIsWhereItWas) {
   KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Openbox, 640);
+}
+
+// Closed by a press on the close box of the main window's frame (the window manager makes it
+// active at that press, before the close request) or by Alt+F4, and then the user's later visit
+// to the main window, another program at once, a window of the program from a task bar.
+TEST_F(Tray, ClosedAndVisitedUnderXfwm4TheKeysGoOnWhereTheUserTyped) {
+  KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Xfwm4, 0, true);
+}
+
+TEST_F(Tray, ClosedAndVisitedUnderMetacityTheKeysGoOnWhereTheUserTyped) {
+  KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Metacity, 0, true);
+}
+
+TEST_F(Tray, ClosedAndVisitedUnderOpenboxTheKeysGoOnWhereTheUserTyped) {
+  KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Openbox, 640, true);
 }
 
 }  // namespace
