@@ -432,6 +432,9 @@ bool ClickOn(wxWindow* w, const std::function<bool()>& done, int button, bool tw
 bool ClickAt(wxWindow* w, const wxPoint& offset, const std::function<bool()>& done, int button, bool twice) {
   PressCounter counter(w);
   const std::function<bool()> reached = done ? done : [&] { return counter.presses > 0; };
+  // Where the end holds already (the control has the keyboard before the click on it), only the
+  // press tells that the click has landed: a click left on its way lands later, maybe elsewhere.
+  const bool reachedBefore = done && done();
   wxUIActionSimulator& sim = Simulator();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < end) {
@@ -442,7 +445,8 @@ bool ClickAt(wxWindow* w, const wxPoint& offset, const std::function<bool()>& do
     if (twice) sim.MouseDblClick(button);
     else sim.MouseClick(button);
     g_clicks.push_back({point, std::chrono::steady_clock::now()});
-    if (Await([&] { return counter.presses > 0 || reached(); }, 1500) && counter.presses > 0) break;
+    if (Await([&] { return counter.presses > 0 || (!reachedBefore && reached()); }, 1500) && counter.presses > 0)
+      break;
     if (reached()) return true;
   }
   return PumpUntil(reached);

@@ -39,7 +39,8 @@ inline wxPoint Middle(wxWindow* w) { return w->GetScreenRect().GetPosition() + w
 // A real click (or double click) of `button` in the middle of `w`, the pointer brought there
 // first; events then until `done` holds. A click whose press did not reach `w` or its children
 // (lost, or gone to another window) is sent again; one that reached it is never repeated. With no
-// `done`, true once the press reached `w`.
+// `done`, true once the press reached `w`; where `done` holds before the click, once the press
+// reached `w` and `done` holds.
 bool ClickOn(wxWindow* w, const std::function<bool()>& done = nullptr, int button = wxMOUSE_BTN_LEFT, bool twice = false);
 // The same at `offset` from the top left corner of `w`.
 bool ClickAt(wxWindow* w, const wxPoint& offset, const std::function<bool()>& done, int button = wxMOUSE_BTN_LEFT,
