@@ -190,7 +190,9 @@ class OtherProgram {
     XGetInputFocus(m_display, &focus, &revert);
     return focus == m_window;
   }
-  // A real click in its middle, sent now; the display has it once this returns.
+  // A real click in its middle, sent now; the display has it once this returns. As the desktop's
+  // programs do, it tells the window manager the time of the user's press once it has it: a
+  // window manager refuses the keyboard to a window asking as of an earlier time.
   void Click() {
     int x = 0, y = 0;
     Window child = 0;
@@ -198,6 +200,14 @@ class OtherProgram {
     XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
     XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
     XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+    XEvent press{};
+    for (int wait = 0; wait < 400 && !XCheckTypedWindowEvent(m_display, m_window, ButtonPress, &press); ++wait)
+      usleep(5000);
+    if (press.type != ButtonPress) return;
+    const unsigned long time = press.xbutton.time;
+    XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&time), 1);
     XSync(m_display, False);
   }
   // The keys it received, read from its own connection.
@@ -367,15 +377,21 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
   } ways[] = {
       {"the tray icon", true, BringBackFromTheTray},
       {"a task bar", false, Activate},
-      {"un-iconised", false, [](wxWindow* frame) { static_cast<wxTopLevelWindow*>(frame)->Iconize(false); }},
+      // Un-iconised through the desktop: a pager asks the window manager to map it again.
+      {"un-iconised", false,
+       [](wxWindow* frame) {
+         Display* pager = XOpenDisplay(nullptr);
+         XMapRaised(pager, guitest::TopLevelXWindow(frame));
+         XCloseDisplay(pager);
+       }},
   };
   enum Place { kMainWindow, kRoom, kComments, kPreferences };
   // How the main window is closed: by the window manager's close request (a task bar's close), by
   // a press on the close box of its frame, by Alt+F4 once a task bar made it active.
   enum Closed { kRequest, kCloseBox, kAltF4 };
   // What the user does once the program is back: goes to another of its windows at once through
-  // the desktop; comes back to the main window later, by its caption (having been in another
-  // program since the reduce) or a task bar; goes to another program the moment the program hears it
+  // the desktop; having gone to another program after the reduce, comes back to the main window
+  // later by its caption or a task bar; goes to another program the moment the program hears it
   // is back; goes to the comments window from a task bar, having typed in its field before.
   enum Then { kOtherWindow, kMainByCaption, kMainByTaskBar, kOtherProgram, kCommentsByTaskBar };
   struct Row {
@@ -462,6 +478,13 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         ASSERT_TRUE(PumpUntil([&] { return commentField->GetValue().EndsWith("c"); }));
       }
       const wxString commentBefore = commentField->GetValue();
+      // Another program beside, shown before the user types: it does not take the keyboard from
+      // the field as the program closes.
+      const bool later = row.then == kMainByCaption || row.then == kMainByTaskBar;
+      std::unique_ptr<OtherProgram> otherProgram(later || row.then == kOtherProgram ? new OtherProgram : nullptr);
+      if (otherProgram) {
+        ASSERT_TRUE(PumpUntil([&] { return otherProgram->Shown(); }));
+      }
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
       // Digits in place of what it held: the preferences' fields take a few, and numbers only.
       keyboard.Press("a", "Control_L");
@@ -475,14 +498,6 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       const wxString before = field->GetValue();
       const wxPoint frameAt = OnScreen(frame), roomsAt = OnScreen(rooms), preferencesAt = OnScreen(preferences),
                     commentsAt = OnScreen(comments);
-      // Coming back later; by the caption, from another program the user went to after the reduce.
-      const bool later = row.then == kMainByCaption || row.then == kMainByTaskBar;
-      const bool elsewhereBefore = row.then == kMainByCaption;
-      std::unique_ptr<OtherProgram> otherProgram(
-          elsewhereBefore || row.then == kOtherProgram ? new OtherProgram : nullptr);
-      if (otherProgram) {
-        ASSERT_TRUE(PumpUntil([&] { return otherProgram->Shown(); }));
-      }
 
       // Reduced by the desktop's close of the main window (its close box, a task bar's close,
       // Alt+F4), and the program has heard that the window manager iconised it (a user is never
@@ -503,8 +518,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
                  guitest::ManagedState(frame) == (way.tray ? 0 : IconicState) && frame->IsIconized() == !way.tray;
         }));
       }
-      // Meanwhile in another program.
-      if (elsewhereBefore) {
+      // Meanwhile in another program, before coming back later.
+      if (later) {
         otherProgram->Click();
         ASSERT_TRUE(PumpUntil([&] { return otherProgram->HasKeyboard(); }));
       }
