@@ -36,9 +36,15 @@ void KeyboardBack::Activated(wxTopLevelWindow* window, bool active) {
     if (wxWindow* control = activation::WithKeyboardIn(window)) m_left = control;
     return;
   }
-  // Made active by the desktop, or by a press inside it that the program hears next.
-  m_beforeMain = window == m_followed.get() ? m_left.get() : nullptr;
-  m_pressesWhenMainActive = m_presses;
+  // Made active by the desktop, or by a press inside it that the program hears next. The same
+  // window made active again with none of the program's others between (the window manager took
+  // the keyboard for its own keys, Alt+F4, or the user went to another program and came back)
+  // keeps what it had.
+  if (window != m_lastActive.get()) {
+    m_beforeMain = window == m_followed.get() ? m_left.get() : nullptr;
+    m_pressesWhenMainActive = m_presses;
+  }
+  m_lastActive = window;
   GiveWindowItsOwn(window);
   if (!m_top) return;
   if (window == m_main.get()) {

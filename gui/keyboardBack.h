@@ -69,6 +69,8 @@ class KeyboardBack : private wxEventFilter {
   wxWeakRef<wxWindow> m_left;
   wxWeakRef<wxWindow> m_beforeMain;
   unsigned long m_pressesWhenMainActive = 0;
+  // The last of the program's windows made active.
+  wxWeakRef<wxTopLevelWindow> m_lastActive;
 
   wxWeakRef<wxWindow> m_noted;
   // Each window hidden with the program, and the control with the keyboard within it, until the
