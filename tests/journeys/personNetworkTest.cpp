@@ -22,14 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-sockaddr_in Loopback(unsigned short port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
 // Writes to `fd` until its system has taken nothing for a while: the way to a side that reads
 // nothing is then full, the relay in between waiting in its own send.
 void FillFrom(int fd) {
@@ -96,7 +88,9 @@ TEST(PersonNetwork, AnEndComesAfterWhatItsSideSentBeforeIt) {
     PersonNetwork network;
     ASSERT_TRUE(network.Ready());
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = Loopback(0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
     ASSERT_EQ(0, listen(listener, 4));
@@ -108,8 +102,8 @@ TEST(PersonNetwork, AnEndComesAfterWhatItsSideSentBeforeIt) {
       PersonNetwork::Inside inside(network);
       connected = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     }
-    const sockaddr_in relay = Loopback(relayed);
-    ASSERT_EQ(0, connect(connected, reinterpret_cast<const sockaddr*>(&relay), sizeof relay));
+    address.sin_port = htons(relayed);
+    ASSERT_EQ(0, connect(connected, reinterpret_cast<const sockaddr*>(&address), sizeof address));
     const int accepted = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     ASSERT_GE(accepted, 0);
     close(listener);
