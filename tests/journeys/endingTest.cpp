@@ -236,7 +236,8 @@ TEST_F(Ending, InTheMiddleOfATransferBySignalAndByTheWindow) {
     // The extension listener, the file port's listener, both sides' transfer threads and the
     // link's were running: all were joined.
     ExpectThreadsJoined(leaving);
-    EXPECT_GE(AwaitJournal(leaving.Login() + " disconnect recoflag=false", from), 0);
+    EXPECT_GE(AwaitJournal(leaving.Login() + " disconnect recoflag=false", from), 0)
+        << leaving.Login() << "'s errors:\n" << leaving.TraceLog(true);
     ExpectSettingsWhole(leaving);
     // The other sees the departure and the transfer end short; bob's folder is left empty.
     EXPECT_TRUE(Until([&] { return CountTraced(staying, TracedPresence(leaving.Login(), 0)) == offline + 1; },

@@ -62,6 +62,29 @@ void Reset(int fd) {
 
 }  // namespace
 
+struct PersonNetwork::Link {
+  // This way can pass nothing more to a side gone by a reset. The other way, reading that side,
+  // passes the reset on after all the side sent before it; true when that way has ended already
+  // and the reset is this way's to pass, to whoever still sends.
+  bool Gone() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_reset = true;
+    return --m_passing == 0;
+  }
+  // This way has read its side to the end: true when the side went by a reset (its reading may
+  // have seen an orderly end, the error taken by the other way's send).
+  bool Ended() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --m_passing;
+    return m_reset;
+  }
+
+ private:
+  std::mutex m_mutex;
+  bool m_reset = false;
+  int m_passing = 2;
+};
+
 bool PersonNetwork::Possible(std::string* why) {
   PersonNetwork probe;
   if (!probe.Ready()) *why = std::string("no network of one's own: ") + strerror(errno);
@@ -152,12 +175,13 @@ void PersonNetwork::Serve(int listener, unsigned short port, unsigned short targ
     }
     m_sockets.push_back(in);
     m_sockets.push_back(out);
-    m_threads.emplace_back(&PersonNetwork::Pass, this, in, out, port, bytesPerSecond);
-    m_threads.emplace_back(&PersonNetwork::Pass, this, out, in, port, bytesPerSecond);
+    auto link = std::make_shared<Link>();
+    m_threads.emplace_back(&PersonNetwork::Pass, this, in, out, port, bytesPerSecond, link);
+    m_threads.emplace_back(&PersonNetwork::Pass, this, out, in, port, bytesPerSecond, link);
   }
 }
 
-void PersonNetwork::Pass(int from, int to, unsigned short port, size_t bytesPerSecond) {
+void PersonNetwork::Pass(int from, int to, unsigned short port, size_t bytesPerSecond, std::shared_ptr<Link> link) {
   char buffer[64 * 1024];
   // Slowed: small pieces, each passed on no sooner than the rate allows since the link opened.
   const size_t piece =
@@ -173,6 +197,7 @@ void PersonNetwork::Pass(int from, int to, unsigned short port, size_t bytesPerS
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       // The end reaches the other side as it came: a reset as a reset.
+      link->Ended();
       Reset(to);
       return;
     }
@@ -182,16 +207,22 @@ void PersonNetwork::Pass(int from, int to, unsigned short port, size_t bytesPerS
       const ssize_t put = send(to, buffer + sent, static_cast<size_t>(got - sent), MSG_NOSIGNAL);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
-        // Whoever still sends is told at once, as by the gone host's own system, not left to
-        // fill a window nobody reads.
-        Reset(from);
+        // The side gone may have sent more before its end, still on the other way: whoever
+        // still sends is told after those bytes, as by the gone host's own system, and not left
+        // to fill a window nobody reads.
+        if (link->Gone()) Reset(from);
         return;
       }
       sent += put;
     }
   }
-  // No more from this side: the other is told so, and may still send.
-  shutdown(to, SHUT_WR);
+  // No more from this side: the other is told so, and may still send, unless this side went
+  // by a reset.
+  if (link->Ended()) {
+    Reset(to);
+  } else {
+    shutdown(to, SHUT_WR);
+  }
 }
 
 PersonNetwork::Inside::Inside(const PersonNetwork& network) : m_before(CurrentNamespace()) {

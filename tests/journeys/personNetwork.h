@@ -51,9 +51,10 @@ class PersonNetwork {
   };
 
  private:
+  // What the two ways of one relayed connection share.
   struct Link;
   void Serve(int listener, unsigned short port, unsigned short target, int targetNamespace, size_t bytesPerSecond);
-  void Pass(int from, int to, unsigned short port, size_t bytesPerSecond);
+  void Pass(int from, int to, unsigned short port, size_t bytesPerSecond, std::shared_ptr<Link> link);
   // False once the network is ending.
   bool AwaitLetGo(unsigned short port);
 
