@@ -82,8 +82,12 @@ class RunningClient {
       m_cond.notify_all();
     });
   }
+  // A case that stopped half-way (a failed log-in, say) leaves the client running: it is ended,
+  // so that the failure is reported instead of waited on.
   ~RunningClient() {
-    if (m_thread.joinable()) m_thread.join();
+    if (!m_thread.joinable()) return;
+    if (!WaitEnd(milliseconds(0))) client->AbortConnection();
+    m_thread.join();
   }
   // Waits until Run returned.
   bool WaitEnd(milliseconds timeout = milliseconds(5000)) {
