@@ -132,6 +132,39 @@ unsigned long LastActivation(unsigned long* window) {
   return g_activated;
 }
 
+bool KeyboardElsewhere() {
+  if (wxGetDisplayInfo().type != wxDisplayX11) return false;
+  auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == None || focus == PointerRoot) return false;
+  // The window given the keyboard, or the one holding it, is one the window manager manages for
+  // another program: not one of the program's, nor the window manager's own (which some keep the
+  // keyboard in while no window is active).
+  static const Atom state = XInternAtom(display, "WM_STATE", False);
+  const Window root = DefaultRootWindow(display);
+  for (Window at = focus; at && at != root;) {
+    for (wxWindow* window : wxTopLevelWindows)
+      if (IsWindowOf(static_cast<wxTopLevelWindow*>(window), at)) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool managed = XGetWindowProperty(display, at, state, 0, 0, False, AnyPropertyType, &type, &format, &count,
+                                            &after, &data) == Success && type != None;
+    if (data) XFree(data);
+    if (managed) return true;
+    Window parent = 0, top = 0;
+    Window* children = nullptr;
+    unsigned int number = 0;
+    if (!XQueryTree(display, at, &top, &parent, &children, &number)) return false;
+    if (children) XFree(children);
+    at = parent;
+  }
+  return false;
+}
+
 bool IsWindowOf(wxTopLevelWindow* top, unsigned long window) {
   GdkWindow* shown = DisplayWindow(top);
   return window != 0 && shown && gdk_x11_window_get_xid(shown) == window;

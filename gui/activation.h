@@ -42,6 +42,9 @@ void HearActivations(void (*heard)(void* data, unsigned long window), void* data
 // The time the window manager last made a window active, of any program, and that window (0 when
 // none) in `window`; 0 when none was heard of since the program began to hear them.
 unsigned long LastActivation(unsigned long* window);
+// Whether the display gives the keyboard now to a window of another program: asked of the display
+// itself, not as the program last heard.
+bool KeyboardElsewhere();
 // Whether `window` is the display's X window of the program's top-level `top`.
 bool IsWindowOf(wxTopLevelWindow* top, unsigned long window);
 // The later of two times of the display (its clock wraps round).

@@ -178,11 +178,12 @@ void KeyboardBack::Present() {
   auto* top = static_cast<wxTopLevelWindow*>(m_top.get());
   Cancel();
   if (!top || top->IsBeingDeleted() || !top->IsShown()) return;
-  // The user acted meanwhile in one of the program's windows, or went to another of them through
-  // the desktop: the keyboard is where the user put it.
+  // The user acted meanwhile in one of the program's windows, went to another of them through the
+  // desktop, or went to another program at this very moment (the display has given it the
+  // keyboard, and the program has not heard so yet): the keyboard is where the user put it.
   wxTopLevelWindow* active = activation::Active();
   if (active == top) return;
-  if (activation::UserActedSince(m_time) || (active && active != m_main.get())) {
+  if (activation::UserActedSince(m_time) || (active && active != m_main.get()) || activation::KeyboardElsewhere()) {
     TRACE_INFO("keyboard left where the user put it");
     return;
   }
