@@ -21,6 +21,7 @@
 
 #include "asn1/octetString.h"
 #include "core/application.h"
+#include "gui/loginDialog.h"
 #include "gui/mainFrame.h"
 #include "model/config.h"
 #include "model/configFile.h"
@@ -201,12 +202,19 @@ class MainWindowTest : public ::testing::Test {
     testserver::Fill(&ack->choice.connect_ack.version, kProgramVersion);  // no newer version to offer
     link.Send(*ack);
   }
-  // The window's log-in accepted by the server: the link once the controller says connected.
+  // The window's log-in accepted by the server: the link once the main window has taken the
+  // log-in and shows the session. The controller says connected a turn earlier, and what the
+  // window does then (its profile windows made afresh among it) must not fall into the case's
+  // next steps.
   static std::shared_ptr<testserver::TestConnection> AcceptLogIn(testserver::TestServer& server) {
     auto link = Accepted(server);
     if (!link) return nullptr;
     Acknowledge(*link);
-    return PumpUntil([] { return GetManager()->IsConnected(); }, 10000) ? link : nullptr;
+    return PumpUntil([] { return GetManager()->IsConnected() && LoggedInWindow(); }, 10000) ? link : nullptr;
+  }
+  static bool LoggedInWindow() {
+    MainFrame* frame = MainFrame::GetInstance();
+    return !frame || !frame->GetLoginPanel()->IsShown();
   }
 
   testsupport::TempDir m_home;
