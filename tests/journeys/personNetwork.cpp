@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -60,6 +61,14 @@ void Reset(int fd) {
   (void)connect(fd, &none, sizeof none);
 }
 
+// The side's system has the connection closed: gone by a reset, or by an orderly end once this
+// relay's own end was passed to it too.
+bool Closed(int fd) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  return getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_CLOSE;
+}
+
 }  // namespace
 
 struct PersonNetwork::Link {
@@ -71,12 +80,15 @@ struct PersonNetwork::Link {
     m_reset = true;
     return --m_passing == 0;
   }
-  // This way has read its side to the end: true when the side went by a reset (its reading may
-  // have seen an orderly end, the error taken by the other way's send).
-  bool Ended() {
+  // This way has read its side to the end: true when the side went by a reset. Its reading may
+  // have seen an orderly end, the error taken by the other way's send before that way could
+  // say so: the side is then `closed` while the other way still passes, which an orderly end
+  // never leaves it.
+  bool Ended(bool closed = false) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    const bool otherPassing = m_passing == 2;
     --m_passing;
-    return m_reset;
+    return m_reset || (closed && otherPassing);
   }
 
  private:
@@ -188,6 +200,7 @@ void PersonNetwork::Pass(int from, int to, unsigned short port, size_t bytesPerS
       bytesPerSecond ? std::min(sizeof buffer, std::max<size_t>(bytesPerSecond / 20, 1)) : sizeof buffer;
   const auto start = std::chrono::steady_clock::now();
   size_t passed = 0;
+  bool readToTheEnd = false;
   for (;;) {
     const ssize_t got = recv(from, buffer, piece, 0);
     if (got > 0 && bytesPerSecond) {
@@ -201,6 +214,7 @@ void PersonNetwork::Pass(int from, int to, unsigned short port, size_t bytesPerS
       Reset(to);
       return;
     }
+    readToTheEnd = got == 0;
     if (got == 0 || !AwaitLetGo(port)) break;
     for (ssize_t sent = 0; sent < got;) {
       // A peer gone is an end like any other, not a signal that ends the test.
@@ -218,7 +232,7 @@ void PersonNetwork::Pass(int from, int to, unsigned short port, size_t bytesPerS
   }
   // No more from this side: the other is told so, and may still send, unless this side went
   // by a reset.
-  if (link->Ended()) {
+  if (link->Ended(readToTheEnd && Closed(from))) {
     Reset(to);
   } else {
     shutdown(to, SHUT_WR);

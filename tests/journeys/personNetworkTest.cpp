@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,17 +23,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Writes to `fd` until its system has taken nothing for a while: the way to a side that reads
-// nothing is then full, the relay in between waiting in its own send.
-void FillFrom(int fd) {
+// Writes to `fd` until its system has taken nothing for a while and `reader` holds some of it
+// unread: the way to a side that reads nothing is then full, the relay in between waiting in its
+// own send, and the reader's end a reset. On a busy machine the relay may not have passed
+// anything on before the writer's own buffers are full.
+void FillFrom(int fd, int reader) {
   const std::string block(64 * 1024, 'x');
+  const auto until = Clock::now() + std::chrono::seconds(20);
+  const auto unread = [&] {
+    int pending = 0;
+    return ioctl(reader, FIONREAD, &pending) == 0 && pending > 0;
+  };
+  // Quiet counts from the moment the reader holds some.
   auto quietSince = Clock::now();
-  while (Clock::now() - quietSince < std::chrono::milliseconds(300)) {
-    if (send(fd, block.data(), block.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0) {
-      quietSince = Clock::now();
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+  while (Clock::now() - quietSince < std::chrono::milliseconds(300) && Clock::now() < until) {
+    const bool taken = send(fd, block.data(), block.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
+    if (taken || !unread()) quietSince = Clock::now();
+    if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
@@ -110,7 +117,7 @@ TEST(PersonNetwork, AnEndComesAfterWhatItsSideSentBeforeIt) {
     const int leaving = row.connectedSideLeaves ? connected : accepted;
     const int staying = row.connectedSideLeaves ? accepted : connected;
 
-    FillFrom(staying);
+    FillFrom(staying, leaving);
     int ended = -1;
     if (!row.endsSendingFirst) network.Hold(relayed, true);
     ASSERT_EQ(3, send(leaving, "bye", 3, MSG_NOSIGNAL));
