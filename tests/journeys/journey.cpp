@@ -36,6 +36,33 @@ class OwnNetwork : public ::testing::Environment {
 
 const bool g_ownNetwork = (::testing::AddGlobalTestEnvironment(new OwnNetwork), true);
 
+// Whether the program has done all it had to: its main thread, and the tool kit's pool of threads
+// that look at the disk for it in the background, found asleep at every look for 300 ms, longer
+// than any of the tool kit's own short timers. The program's other threads (the network's) have
+// nothing to do with its windows. A thread woken by an event or a timer is ready to run at once,
+// whether or not a busy machine gives it a processor, so the look tells the same on any machine.
+bool Quiet(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < milliseconds(300)) {
+    const std::vector<std::string> threads = testsupport::ListDir(tasks);
+    if (threads.empty()) return false;
+    for (const std::string& thread : threads) {
+      const bool watched = thread == std::to_string(pid) ||
+                           testsupport::ReadFile(tasks + "/" + thread + "/comm").compare(0, 4, "pool") == 0;
+      if (!watched) continue;
+      std::ifstream in(tasks + "/" + thread + "/stat");
+      std::string stat;
+      // A thread that has ended meanwhile is asleep for good.
+      if (!std::getline(in, stat)) continue;
+      const size_t name = stat.rfind(')');
+      if (name == std::string::npos || name + 2 >= stat.size() || stat[name + 2] != 'S') return false;
+    }
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return true;
+}
+
 }  // namespace
 
 Person::Person(const std::string& login, const std::string& dataDir, unsigned short serverPort)
@@ -368,15 +395,28 @@ std::pair<programtest::Screen::WindowId, programtest::Screen::WindowId> Journey:
 }
 
 bool Journey::ChooseFile(const Person& person, const std::string& title, const std::string& path) {
+  // The chooser reads its field again when it answers, after checks of the path that it makes in
+  // the background after the Return and that take seconds on a busy machine: keys typed meanwhile
+  // would have it answer with what the field holds at that moment, the path cut short. So the
+  // path is typed again only while the program has nothing left to do and the chooser is still
+  // there (the keys went elsewhere, or were dropped).
+  bool typed = false;
+  auto settled = [&] { testsupport::WaitFor([&] { return Quiet(person.Pid()); }, milliseconds(10000)); };
   return Until([&] {
     const programtest::Screen::WindowId chooser = m_screen->WindowShown(person.Pid(), title);
     if (chooser == 0) return true;
-    if (m_screen->Focus(chooser)) {
-      // The location field takes the whole path, whatever the chooser shows at first.
+    if ((!typed || Quiet(person.Pid())) && m_screen->Focus(chooser)) {
+      // The location field takes the whole path, whatever the chooser shows at first. Where the
+      // chooser starts on its list, the field is made by Ctrl+L and drops the keys that come
+      // before it is laid out; its list of completions comes and goes as the path is typed, and
+      // takes a Return that comes meanwhile.
       m_screen->Press("l", "Control_L");
+      settled();
       m_screen->Press("a", "Control_L");
       m_screen->Type(path);
+      settled();
       m_screen->Press("Return");
+      typed = true;
     }
     return testsupport::WaitFor([&] { return !m_screen->ShowsWindow(person.Pid(), title); }, milliseconds(3000));
   }, person.Login() + "'s \"" + title + "\" answered with " + path);
@@ -433,20 +473,10 @@ bool Journey::OfferFile(const Person& person, programtest::Screen::WindowId room
       return line.compare(0, offered.size(), offered) == 0 && line.find("filename=\"" + name + "\"") != std::string::npos;
     }, before) >= 0;
   };
-  // Typed into the chooser on a loaded machine, the path can reach it cut short: the chooser
-  // then gives its folder ("/"), which the program refuses to offer, saying so in the room and
-  // its trace. The user, seeing that, offers the file again.
-  for (int tries = 0;; ++tries) {
-    const size_t refusals = CountTraced(person, "cannot offer ");
-    const size_t before = Journal().size();
-    // The input's second tool.
-    if (!ClickFor(person, room, kSendFileX, kSendFileY, "Send file...") || !ChooseFile(person, "Send file...", path))
-      return false;
-    if (testsupport::WaitFor([&] { return offeredSince(before); }, milliseconds(10000))) return true;
-    if (tries < 2 && CountTraced(person, "cannot offer ") > refusals) continue;
-    // Not offered: the failure says what the programs and the server traced meanwhile.
-    return Until([&] { return offeredSince(before); }, person.Login() + "'s offer of " + name + " reaching the server");
-  }
+  const size_t before = Journal().size();
+  // The input's second tool.
+  return ClickFor(person, room, kSendFileX, kSendFileY, "Send file...") && ChooseFile(person, "Send file...", path) &&
+         Until([&] { return offeredSince(before); }, person.Login() + "'s offer of " + name + " reaching the server");
 }
 
 bool Journey::DownloadOffer(const Person& person, programtest::Screen::WindowId room, const std::string& path) {

@@ -141,8 +141,8 @@ class Journey : public ::testing::Test {
   std::pair<programtest::Screen::WindowId, programtest::Screen::WindowId> MeetInTheRoom(const Person& one,
                                                                                       const Person& other,
                                                                                       const std::string& page);
-  // Answers the person's file chooser titled so by typing the path into it, again until it is
-  // gone (a chooser still setting itself up may miss the keys).
+  // Answers the person's file chooser titled so by typing the path into it, again while it is
+  // still there once the program has nothing left to do, until it is gone.
   bool ChooseFile(const Person& person, const std::string& title, const std::string& path);
   // Clicks at (x, y) in the person's window until their window titled so shows.
   bool ClickFor(const Person& person, programtest::Screen::WindowId window, int x, int y, const std::string& title);
