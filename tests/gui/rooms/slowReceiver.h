@@ -11,8 +11,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -57,8 +59,10 @@ class SlowReceiver {
   long Read() const { return m_read; }
   bool Ended() const { return m_ended; }
   Clock::time_point EndedAt() const { return m_endedAt; }
-  // What has reached bob so far: read, or waiting in his socket.
+  // What has reached bob so far: read, or waiting in his socket. Taken between two reads: the
+  // bytes a read has taken from the socket are counted once it has, never neither here nor there.
   long Arrived() const {
+    std::lock_guard<std::mutex> lock(m_reading);
     int waiting = 0;
     ioctl(m_link->Descriptor(), FIONREAD, &waiting);
     return m_read + waiting;
@@ -83,9 +87,14 @@ class SlowReceiver {
       }
       pollfd p{m_link->Descriptor(), POLLIN, 0};
       if (poll(&p, 1, 50) != 1) continue;
-      const ssize_t got = recv(m_link->Descriptor(), buffer, sizeof buffer, 0);
+      ssize_t got = 0;
+      {
+        std::lock_guard<std::mutex> lock(m_reading);
+        got = recv(m_link->Descriptor(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) m_read += got;
+      }
+      if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
       if (got <= 0) break;
-      m_read += got;
       paced += got;
       if (m_holdAt > 0 && m_read >= m_holdAt) {
         m_holdAt = 0;
@@ -100,6 +109,7 @@ class SlowReceiver {
 
   std::unique_ptr<FileTransferLink> m_link;
   bool m_connected = false;
+  mutable std::mutex m_reading;
   std::atomic<long> m_read{0};
   std::atomic<bool> m_ended{false};
   std::atomic<bool> m_stop{false};
