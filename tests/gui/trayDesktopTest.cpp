@@ -209,6 +209,22 @@ class OtherProgram {
     XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&time), 1);
     XSync(m_display, False);
+    m_pressedAt = time;
+  }
+  // As a task bar: the user clicks its button for `window`, and it asks the window manager to
+  // make that window active, with the time of the press.
+  void ActivateAsTaskBar(Window window) {
+    Click();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = long(m_pressedAt);
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XSync(m_display, False);
   }
   // The keys it received, read from its own connection.
   int KeysReceived() {
@@ -224,6 +240,7 @@ class OtherProgram {
   Display* m_display;
   Window m_window = 0;
   int m_keys = 0;
+  unsigned long m_pressedAt = 0;
 };
 
 // A real press and release of the pointer on the close box of the frame the window manager put
@@ -588,7 +605,7 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
           ASSERT_TRUE(PumpUntil([&] { return wxGetMousePosition() == caption; }));
           wxUIActionSimulator().MouseClick();
         } else {
-          ASSERT_TRUE(screen.Activate(guitest::TopLevelXWindow(frame)));
+          otherProgram->ActivateAsTaskBar(guitest::TopLevelXWindow(frame));
         }
         EXPECT_TRUE(PumpUntil([&] { return frame->IsActive(); }));
         guitest::RunLoopFor(600);
