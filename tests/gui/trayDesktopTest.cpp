@@ -211,21 +211,8 @@ class OtherProgram {
     XSync(m_display, False);
     m_pressedAt = time;
   }
-  // As a task bar: the user clicks its button for `window`, and it asks the window manager to
-  // make that window active, with the time of the press.
-  void ActivateAsTaskBar(Window window) {
-    Click();
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
-    event.xclient.data.l[1] = long(m_pressedAt);
-    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
-    XSync(m_display, False);
-  }
+  // The time of its last click's press.
+  unsigned long PressedAt() const { return m_pressedAt; }
   // The keys it received, read from its own connection.
   int KeysReceived() {
     XEvent event{};
@@ -605,7 +592,9 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
           ASSERT_TRUE(PumpUntil([&] { return wxGetMousePosition() == caption; }));
           wxUIActionSimulator().MouseClick();
         } else {
-          otherProgram->ActivateAsTaskBar(guitest::TopLevelXWindow(frame));
+          // A task bar is another program: the user's press in it, then its request with that time.
+          otherProgram->Click();
+          ASSERT_TRUE(screen.Activate(guitest::TopLevelXWindow(frame), otherProgram->PressedAt()));
         }
         EXPECT_TRUE(PumpUntil([&] { return frame->IsActive(); }));
         guitest::RunLoopFor(600);
