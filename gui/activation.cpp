@@ -11,6 +11,7 @@
 // Last: Xlib's macros would clash with the tool kit's names.
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/extensions/XInput2.h>
 #include <gdk/gdkx.h>
 
 namespace activation {
@@ -26,13 +27,18 @@ GdkWindow* DisplayWindow(wxTopLevelWindow* window) {
 unsigned long g_watched = 0;
 unsigned long g_stateChanged = 0;
 unsigned long g_granted = 0;
-unsigned long g_mainGranted = 0;
 
 // The window manager's last activation heard of, and who hears of them.
 unsigned long g_activated = 0;
 unsigned long g_activeWindow = 0;
 void (*g_heard)(void*, unsigned long) = nullptr;
 void* g_heardData = nullptr;
+
+// The input extension's number on the display (0: it has none), and who hears of the presses
+// made anywhere on it.
+int g_input = 0;
+void (*g_pressed)(void*) = nullptr;
+void* g_pressedData = nullptr;
 
 // The window the root's _NET_ACTIVE_WINDOW names now; 0 when none.
 unsigned long ActiveWindowOf(Display* display) {
@@ -64,13 +70,15 @@ GdkFilterReturn HearTimes(GdkXEvent* xevent, GdkEvent*, gpointer) {
   } else if (event->type == PropertyNotify && event->xproperty.window == g_watched) {
     static const Atom state = XInternAtom(event->xproperty.display, "WM_STATE", False);
     if (event->xproperty.atom == state) g_stateChanged = Later(g_stateChanged, event->xproperty.time);
+  } else if (event->type == GenericEvent && g_pressed && g_input != 0 && event->xcookie.extension == g_input &&
+             (event->xcookie.evtype == XI_RawKeyPress || event->xcookie.evtype == XI_RawButtonPress)) {
+    g_pressed(g_pressedData);
   } else if (event->type == ClientMessage && event->xclient.format == 32) {
     static const Atom protocols = XInternAtom(event->xclient.display, "WM_PROTOCOLS", False);
     static const Atom takeFocus = XInternAtom(event->xclient.display, "WM_TAKE_FOCUS", False);
     if (event->xclient.message_type == protocols && Atom(event->xclient.data.l[0]) == takeFocus) {
       const auto time = static_cast<unsigned long>(event->xclient.data.l[1]);
       g_granted = Later(g_granted, time);
-      if (event->xclient.window == g_watched) g_mainGranted = time;
     }
   }
   return GDK_FILTER_CONTINUE;
@@ -181,7 +189,38 @@ unsigned long WindowManagerTime() { return Later(g_stateChanged, g_granted); }
 
 bool UserActedSince(unsigned long time) { return Pressed() != 0 && IsLater(Pressed(), time); }
 
-bool GivenMainLater() { return g_mainGranted != 0 && g_stateChanged != 0 && IsLater(g_mainGranted, g_stateChanged); }
+bool HearPressesAnywhere(void (*pressed)(void* data), void* data) {
+  auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
+  if (!display || wxGetDisplayInfo().type != wxDisplayX11) return false;
+  int event = 0, error = 0;
+  if (g_input == 0 && !XQueryExtension(display, "XInputExtension", &g_input, &event, &error)) g_input = 0;
+  if (g_input == 0) return false;
+  // The presses come raw, to the root, whoever has the keyboard or holds the pointer; the tool
+  // kit's own choice of the root's events for the master devices is kept.
+  const Window root = DefaultRootWindow(display);
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  int count = 0;
+  if (XIEventMask* chosen = XIGetSelectedEvents(display, root, &count)) {
+    for (int i = 0; i < count; ++i)
+      if (chosen[i].deviceid == XIAllMasterDevices)
+        for (int b = 0; b < chosen[i].mask_len && b < int(sizeof bits); ++b) bits[b] = chosen[i].mask[b];
+    XFree(chosen);
+  }
+  if (pressed) {
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawButtonPress);
+  } else {
+    XIClearMask(bits, XI_RawKeyPress);
+    XIClearMask(bits, XI_RawButtonPress);
+  }
+  XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+  if (XISelectEvents(display, root, &mask, 1) != Success) return false;
+  // Heard from the moment the display has the choice: none made before is told.
+  XSync(display, False);
+  g_pressed = pressed;
+  g_pressedData = data;
+  return true;
+}
 
 bool TakesKeyboardOnMap(wxTopLevelWindow* window) {
   return window->GetHandle() && gtk_window_get_focus_on_map(GTK_WINDOW(window->GetHandle()));

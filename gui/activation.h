@@ -27,10 +27,10 @@ unsigned long UserTime();
 // The time of the window manager's latest act for the user on the program's windows (the main
 // window shown again, a window given the keyboard); 0 when none.
 unsigned long WindowManagerTime();
-// Whether the window manager last gave the main window (the one whose times are heard) the
-// keyboard as of a time after it last showed that window again: for a later act of the user's (a
-// click on its caption, a task bar), not as part of bringing it back.
-bool GivenMainLater();
+// From now on (null: no longer), `pressed(data)` is called at each key or button pressed anywhere
+// on the display (in any program, on a window manager's frame, a task bar), as soon as the program
+// hears of it; false when the display cannot tell.
+bool HearPressesAnywhere(void (*pressed)(void* data), void* data);
 // Whether a key or a button was pressed in one of the program's windows after `time`.
 bool UserActedSince(unsigned long time);
 // Whether `a` is later than `b` on the display's clock.

@@ -49,12 +49,6 @@ void KeyboardBack::Activated(wxTopLevelWindow* window, bool active) {
   if (!m_top) return;
   if (window == m_main.get()) {
     if (!m_mainAwaited) return;
-    // The window manager did not give it the keyboard as it brought it back: the user came to it
-    // later, by its caption or a task bar, and types there.
-    if (activation::GivenMainLater()) {
-      Drop("the main window made active later");
-      return;
-    }
     m_mainAwaited = false;
     PresentWhenReady();
     return;
@@ -67,6 +61,14 @@ void KeyboardBack::Heard(void* self, unsigned long window) {
   // The main window's own activation is heard from the tool kit, once it has the keyboard.
   if (back->m_top && window && !activation::IsWindowOf(back->m_main.get(), window))
     back->Drop("another window made active");
+}
+
+void KeyboardBack::PressedAnywhere(void* self) {
+  // The window manager did not give the main window the keyboard as it brought it back: the user
+  // does something else meanwhile, or comes to it later (a click on its caption, a task bar) and
+  // types there.
+  auto* back = static_cast<KeyboardBack*>(self);
+  if (back->m_mainAwaited) back->Drop("the user acted before the main window was made active");
 }
 
 void KeyboardBack::Note(wxTopLevelWindow* main) {
@@ -154,6 +156,8 @@ void KeyboardBack::Give(wxTopLevelWindow* main) {
   // Another window is presented once the window manager has given the main window the keyboard:
   // asked before, it would be undone.
   m_mainAwaited = byWindowManager && !main->IsActive();
+  // Its activation belongs to the bring-back only until the user presses something, anywhere.
+  if (m_mainAwaited) m_hearingPresses = activation::HearPressesAnywhere(&KeyboardBack::PressedAnywhere, this);
   PresentWhenReady();
 }
 
@@ -197,6 +201,8 @@ void KeyboardBack::Cancel() {
   if (m_waiting && m_top) activation::Forget(static_cast<wxTopLevelWindow*>(m_top.get()), m_waiting);
   m_waiting = 0;
   m_top = nullptr;
+  if (m_hearingPresses) activation::HearPressesAnywhere(nullptr, nullptr);
+  m_hearingPresses = false;
   m_mainAwaited = false;
   activation::HearActivations(nullptr, nullptr);
   Release();

@@ -16,7 +16,9 @@
 // presented once it has, from within the program. The hand-over is part of the bring-back: the
 // first window made active after it (of the program or of another program) ends it, given the
 // keyboard or not, and a user who acted or went to another window meanwhile keeps the keyboard
-// there. Nothing is asked again and nothing is taken back.
+// there. Where the window manager leaves the keyboard elsewhere, the user's next press, anywhere,
+// ends it: a later visit to the main window (its caption, a task bar) is the user's own. Nothing
+// is asked again and nothing is taken back.
 #ifndef PARLAVOX_GUI_KEYBOARDBACK_H
 #define PARLAVOX_GUI_KEYBOARDBACK_H
 
@@ -53,6 +55,7 @@ class KeyboardBack : private wxEventFilter {
   int FilterEvent(wxEvent& event) override;
   void Activated(wxTopLevelWindow* window, bool active);
   static void Heard(void* self, unsigned long window);
+  static void PressedAnywhere(void* self);
   static void Mapped(void* self);
   void GiveWindowItsOwn(wxTopLevelWindow* window);
   void Drop(const char* why);
@@ -83,6 +86,8 @@ class KeyboardBack : private wxEventFilter {
   // The presented window's map awaited (the signal's number), the main window's activation awaited.
   unsigned long m_waiting = 0;
   bool m_mainAwaited = false;
+  // The presses anywhere on the display heard while the main window's activation is awaited.
+  bool m_hearingPresses = false;
 };
 
 #endif

@@ -7,7 +7,7 @@ packages=(
   # tool chain
   g++ make cmake ninja-build pkg-config git
   # libraries
-  libwxgtk3.2-dev libgtk-3-dev libssl-dev openssl
+  libwxgtk3.2-dev libgtk-3-dev libxi-dev libssl-dev openssl
   libboost-thread-dev libboost-regex-dev libboost-serialization-dev libboost-system-dev
   libcurl4-openssl-dev asn1c libpulse-dev
   # tests

@@ -209,7 +209,10 @@ class OtherProgram {
     XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&time), 1);
     XSync(m_display, False);
+    m_pressedAt = time;
   }
+  // The time of its last click's press.
+  unsigned long PressedAt() const { return m_pressedAt; }
   // The keys it received, read from its own connection.
   int KeysReceived() {
     XEvent event{};
@@ -224,6 +227,7 @@ class OtherProgram {
   Display* m_display;
   Window m_window = 0;
   int m_keys = 0;
+  unsigned long m_pressedAt = 0;
 };
 
 // A real press and release of the pointer on the close box of the frame the window manager put
@@ -242,6 +246,37 @@ void PressCloseBox(wxWindow* frame) {
   PumpUntil([&] { return wxGetMousePosition() == box; }, 3000);
   wxUIActionSimulator().MouseClick();
 }
+
+// The program's requests for the keyboard as the window manager receives them: a window asks by a
+// message to the display's root, which every connection watching the root gets too. A pager's
+// own requests (the test's task bar) are not counted.
+class KeyboardRequests {
+ public:
+  KeyboardRequests() : m_display(XOpenDisplay(nullptr)) {
+    XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+    XSync(m_display, False);
+  }
+  ~KeyboardRequests() { XCloseDisplay(m_display); }
+  KeyboardRequests(const KeyboardRequests&) = delete;
+  KeyboardRequests& operator=(const KeyboardRequests&) = delete;
+
+  // Those received up to now.
+  int Count() {
+    XSync(m_display, False);
+    const Atom active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    while (XPending(m_display)) {
+      XEvent event{};
+      XNextEvent(m_display, &event);
+      if (event.type == ClientMessage && event.xclient.message_type == active && event.xclient.data.l[0] == 1)
+        ++m_count;
+    }
+    return m_count;
+  }
+
+ private:
+  Display* m_display;
+  int m_count = 0;
+};
 
 // The user's click into another program at the very moment the program hears that one of its
 // windows is active after a bring-back: before it can hear of the click.
@@ -548,15 +583,18 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       const auto wentTo = [&] { return name(presses.to ? wxGetTopLevelParent(presses.to) : nullptr); };
       if (later) {
         // The window manager decides where the keyboard is. Later, the user comes back to the
-        // main window and types there.
+        // main window and types there: from then on the program asks for nothing.
         guitest::RunLoopFor(1500);
+        KeyboardRequests requests;
         if (row.then == kMainByCaption) {
           const wxPoint caption = guitest::CaptionPoint(frame);
           guitest::SendPointerTo(caption);
           ASSERT_TRUE(PumpUntil([&] { return wxGetMousePosition() == caption; }));
           wxUIActionSimulator().MouseClick();
         } else {
-          ASSERT_TRUE(screen.Activate(guitest::TopLevelXWindow(frame)));
+          // A task bar is another program: the user's press in it, then its request with that time.
+          otherProgram->Click();
+          ASSERT_TRUE(screen.Activate(guitest::TopLevelXWindow(frame), otherProgram->PressedAt()));
         }
         EXPECT_TRUE(PumpUntil([&] { return frame->IsActive(); }));
         guitest::RunLoopFor(600);
@@ -565,6 +603,7 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         EXPECT_EQ(frame, presses.to ? wxGetTopLevelParent(presses.to) : nullptr)
             << "the visit moved: the key went to " << wentTo();
         EXPECT_EQ(before, field->GetValue());
+        EXPECT_EQ(0, requests.Count()) << "the keyboard asked for after the user's visit";
       } else if (row.then == kOtherProgram) {
         // The keyboard stays in the other program, whatever the program was about to do.
         if (!PumpUntil([&] { return atOnce->Sent(); }, 5000)) otherProgram->Click();

@@ -188,7 +188,7 @@ bool Screen::Close(WindowId window) {
   return SendCloseBox(m_display, window);
 }
 
-bool Screen::Activate(WindowId window) {
+bool Screen::Activate(WindowId window, unsigned long time) {
   if (!m_display || window == 0) return false;
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -196,7 +196,7 @@ bool Screen::Activate(WindowId window) {
   event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
   event.xclient.format = 32;
   event.xclient.data.l[0] = 2;  // from a pager: the user's own choice
-  event.xclient.data.l[1] = CurrentTime;
+  event.xclient.data.l[1] = long(time);
   const bool sent = XSendEvent(m_display, DefaultRootWindow(m_display), False,
                                SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
   XSync(m_display, False);

@@ -55,8 +55,9 @@ class Screen {
   // Asks the window to close as a window manager does for its close box (WM_DELETE_WINDOW).
   bool Close(WindowId window);
   // Asks the window manager to make the window the active one, as a task bar or a pager does
-  // when the user picks it there (_NET_ACTIVE_WINDOW); true when the request went out.
-  bool Activate(WindowId window);
+  // when the user picks it there (_NET_ACTIVE_WINDOW), with the time of the user's press there
+  // (0: none known); true when the request went out.
+  bool Activate(WindowId window, unsigned long time = 0);
   // The process's top-level window shown at (x, y) of `window` (the topmost there), whatever
   // its title: the borderless tool windows carry none, and are found where they stand beside
   // the window that opened them. 0 when none of the process's windows is there.
