@@ -140,21 +140,24 @@ unsigned long LastActivation(unsigned long* window) {
   return g_activated;
 }
 
-bool KeyboardElsewhere() {
-  if (wxGetDisplayInfo().type != wxDisplayX11) return false;
-  auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
+namespace {
+
+enum class Holder { kNoWindow, kProgram, kOtherProgram };
+
+// Who the display gives the keyboard to now, asked of the display itself, not as the program last
+// heard: a window of the program, one the window manager manages for another program, or no
+// program's window at all (none, the root, the window manager's own, which some keep the keyboard
+// in while no window is active).
+Holder KeyboardHolder(Display* display) {
   Window focus = None;
   int revert = 0;
   XGetInputFocus(display, &focus, &revert);
-  if (focus == None || focus == PointerRoot) return false;
-  // The window given the keyboard, or the one holding it, is one the window manager manages for
-  // another program: not one of the program's, nor the window manager's own (which some keep the
-  // keyboard in while no window is active).
+  if (focus == None || focus == PointerRoot) return Holder::kNoWindow;
   static const Atom state = XInternAtom(display, "WM_STATE", False);
   const Window root = DefaultRootWindow(display);
   for (Window at = focus; at && at != root;) {
     for (wxWindow* window : wxTopLevelWindows)
-      if (IsWindowOf(static_cast<wxTopLevelWindow*>(window), at)) return false;
+      if (IsWindowOf(static_cast<wxTopLevelWindow*>(window), at)) return Holder::kProgram;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -162,15 +165,27 @@ bool KeyboardElsewhere() {
     const bool managed = XGetWindowProperty(display, at, state, 0, 0, False, AnyPropertyType, &type, &format, &count,
                                             &after, &data) == Success && type != None;
     if (data) XFree(data);
-    if (managed) return true;
+    if (managed) return Holder::kOtherProgram;
     Window parent = 0, top = 0;
     Window* children = nullptr;
     unsigned int number = 0;
-    if (!XQueryTree(display, at, &top, &parent, &children, &number)) return false;
+    if (!XQueryTree(display, at, &top, &parent, &children, &number)) return Holder::kNoWindow;
     if (children) XFree(children);
     at = parent;
   }
-  return false;
+  return Holder::kNoWindow;
+}
+
+}  // namespace
+
+bool KeyboardElsewhere() {
+  if (wxGetDisplayInfo().type != wxDisplayX11) return false;
+  return KeyboardHolder(static_cast<Display*>(wxGetDisplayInfo().dpy)) == Holder::kOtherProgram;
+}
+
+bool KeyboardInNoWindow() {
+  if (wxGetDisplayInfo().type != wxDisplayX11) return false;
+  return KeyboardHolder(static_cast<Display*>(wxGetDisplayInfo().dpy)) == Holder::kNoWindow;
 }
 
 bool IsWindowOf(wxTopLevelWindow* top, unsigned long window) {

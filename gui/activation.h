@@ -45,6 +45,9 @@ unsigned long LastActivation(unsigned long* window);
 // Whether the display gives the keyboard now to a window of another program: asked of the display
 // itself, not as the program last heard.
 bool KeyboardElsewhere();
+// Whether the display gives the keyboard now to no program's window at all (none, the root, the
+// window manager's own).
+bool KeyboardInNoWindow();
 // Whether `window` is the display's X window of the program's top-level `top`.
 bool IsWindowOf(wxTopLevelWindow* top, unsigned long window);
 // The later of two times of the display (its clock wraps round).

@@ -87,11 +87,25 @@ void KeyboardBack::Note(wxTopLevelWindow* main) {
 }
 
 void KeyboardBack::NoteWindows() {
-  m_own.clear();
+  std::vector<std::pair<wxWeakRef<wxWindow>, wxWeakRef<wxWindow>>> own;
   for (wxWindow* window : wxTopLevelWindows) {
     if (!window->IsShown()) continue;
-    if (wxWindow* control = activation::WithKeyboardIn(window)) m_own.emplace_back(window, control);
+    wxWindow* control = activation::WithKeyboardIn(window);
+    // Not made active since it was last shown again: the control it was to have is still its own.
+    for (const auto& pending : m_own)
+      if (pending.first.get() == window && pending.second) control = pending.second.get();
+    if (control) own.emplace_back(window, control);
   }
+  m_own.swap(own);
+}
+
+void KeyboardBack::GiveWhenActive(wxWindow* window, wxWindow* control) {
+  for (auto& own : m_own) {
+    if (own.first.get() != window) continue;
+    own.second = control;
+    return;
+  }
+  m_own.emplace_back(window, control);
 }
 
 void KeyboardBack::Hold() {
@@ -140,8 +154,15 @@ void KeyboardBack::Give(wxTopLevelWindow* main) {
   const bool byWindowManager = activation::TimeInHand() == 0;
   TRACE_INFO("keyboard back to %s at %lu%s", static_cast<wxTopLevelWindow*>(top)->GetTitle().utf8_str().data(),
              m_time, byWindowManager ? ", by the window manager" : "");
-  if (control != top) activation::FocusAsLeft(control);
-  if (top == main && byWindowManager) return;
+  // Given within its window once that is active: given now, the tool kit would ask the window
+  // manager for the window at once, before it is even on the display, as of no act of the user's.
+  if (control != top) {
+    if (static_cast<wxTopLevelWindow*>(top)->IsActive()) activation::FocusAsLeft(control);
+    else GiveWhenActive(top, control);
+  }
+  // Brought back by the window manager, the main window has the keyboard from it, unless it gave
+  // the keyboard to no window at all (metacity, un-iconising it for a pager).
+  if (top == main && byWindowManager && !activation::KeyboardInNoWindow()) return;
   // The user went to another program since the bring-back, before the program heard of it.
   unsigned long activeWindow = 0;
   if (activation::IsLater(activation::LastActivation(&activeWindow), m_time) && activeWindow &&
@@ -155,7 +176,7 @@ void KeyboardBack::Give(wxTopLevelWindow* main) {
     m_waiting = activation::OnceMapped(static_cast<wxTopLevelWindow*>(top), &KeyboardBack::Mapped, this);
   // Another window is presented once the window manager has given the main window the keyboard:
   // asked before, it would be undone.
-  m_mainAwaited = byWindowManager && !main->IsActive();
+  m_mainAwaited = byWindowManager && top != main && !main->IsActive();
   // Its activation belongs to the bring-back only until the user presses something, anywhere.
   if (m_mainAwaited) m_hearingPresses = activation::HearPressesAnywhere(&KeyboardBack::PressedAnywhere, this);
   PresentWhenReady();
@@ -166,6 +187,12 @@ void KeyboardBack::Mapped(void* self) {
   // Once only: a later showing of the window is the user's own.
   activation::Forget(static_cast<wxTopLevelWindow*>(back->m_top.get()), back->m_waiting);
   back->m_waiting = 0;
+  // The window manager showed the main window again and gave the keyboard to no window (metacity,
+  // un-iconising it for a pager): nothing more comes from it, and the window is presented now.
+  if (back->m_mainAwaited && activation::KeyboardInNoWindow()) {
+    TRACE_INFO("keyboard given to no window by the window manager");
+    back->m_mainAwaited = false;
+  }
   back->PresentWhenReady();
 }
 

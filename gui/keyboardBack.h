@@ -8,17 +8,19 @@
 // that had the keyboard before it. Each window hidden with the program keeps the control that had
 // the keyboard within it, and has it again when shown, as if it had never been hidden.
 //
-// The windows shown again do not take the keyboard on being mapped; the window of the noted
-// control (the main window when it is not back) is presented once it is on the display, with the
-// time of the user's own bring-back (the tray's click, or the window manager's act for it), and
-// the control has the keyboard within it. Where the window manager brought the main window back
-// itself (a task bar, un-iconising), it gives that window the keyboard, and another window is
-// presented once it has, from within the program. The hand-over is part of the bring-back: the
-// first window made active after it (of the program or of another program) ends it, given the
+// The windows shown again do not take the keyboard on being mapped; the window of the noted control
+// (the main window when it is not back) is presented once it is on the display, with the time of
+// the user's own bring-back (the tray's click, or the window manager's act for it), and the control
+// has the keyboard within it. Where the window manager brought the main window back itself (a task
+// bar, un-iconising), it gives that window the keyboard, and another window is presented once it
+// has, from within the program; where it gave the keyboard to no window at all, the window is
+// presented once it is on the display. No control is given the keyboard before its window is
+// active: the tool kit would ask for the window at once. The hand-over is part of the bring-back:
+// the first window made active after it (of the program or of another program) ends it, given the
 // keyboard or not, and a user who acted or went to another window meanwhile keeps the keyboard
 // there. Where the window manager leaves the keyboard elsewhere, the user's next press, anywhere,
-// ends it: a later visit to the main window (its caption, a task bar) is the user's own. Nothing
-// is asked again and nothing is taken back.
+// ends it: a later visit to the main window (its caption, a task bar) is the user's own. Nothing is
+// asked again and nothing is taken back.
 #ifndef PARLAVOX_GUI_KEYBOARDBACK_H
 #define PARLAVOX_GUI_KEYBOARDBACK_H
 
@@ -58,6 +60,7 @@ class KeyboardBack : private wxEventFilter {
   static void PressedAnywhere(void* self);
   static void Mapped(void* self);
   void GiveWindowItsOwn(wxTopLevelWindow* window);
+  void GiveWhenActive(wxWindow* window, wxWindow* control);
   void Drop(const char* why);
   void PresentWhenReady();
   void Present();

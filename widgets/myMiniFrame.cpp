@@ -11,6 +11,8 @@
 #include "widgets/idlePass.h"
 #include "widgets/keptOnTop.h"
 
+#include <gtk/gtk.h>
+
 namespace {
 
 const long kFrameStyle = wxBORDER_NONE | wxTAB_TRAVERSAL | wxFRAME_NO_TASKBAR;
@@ -39,8 +41,12 @@ bool MyMiniFrame::SendIdleEvents(wxIdleEvent& event) { return idlePass::SendToSh
 
 bool MyMiniFrame::Show(bool show) {
   TRACE_START();
+  // Shown again with the program as it comes back, it does not take the keyboard on being mapped:
+  // the keyboard goes where the bring-back puts it, and the parent is not asked for it (the tool
+  // kit would ask the window manager for the parent at once, with no act of the user's).
+  const bool takesKeyboard = !GetHandle() || gtk_window_get_focus_on_map(GTK_WINDOW(GetHandle()));
   bool result = wxFrame::Show(show);
-  if (show && GetParent()) GetParent()->SetFocus();
+  if (show && GetParent() && takesKeyboard) GetParent()->SetFocus();
   TRACE_END();
   return result;
 }

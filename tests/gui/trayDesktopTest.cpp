@@ -456,9 +456,6 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
   programtest::Keyboard keyboard;
   for (const auto& way : ways) {
     for (const auto& row : rows) {
-      // Not yet held under metacity and openbox: another program at the moment of a bring-back
-      // (now and then the chat rooms take the keys).
-      if (row.then == kOtherProgram && windowManager != programtest::DesktopProgram::Manager::Xfwm4) continue;
       SCOPED_TRACE(std::string(way.name) + ", typing in " + places[row.place] +
                    (row.asked ? ", the question answered" : ", the choice remembered") +
                    (row.clickedBeside ? ", clicked beside it" : "") + closes[row.closed] + thens[row.then]);
