@@ -69,6 +69,16 @@ TEST_F(AvatarChange, ChosenPictureIsSentOnceInBothSizes) {
       {"does not decode", broken, "Invalid image: Error while reading the image file.", false},
       {"a picture, extension in capitals", picture, nullptr, true},
   };
+  // No new avatar within a moment. The program's other requests do not count: a user whose
+  // pointer stayed still for a minute is "inactive", and a file dialog slow to come on a loaded
+  // machine gives the program that minute.
+  const auto noAvatarWithin = [&](std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now())
+      if (auto got = link->Next(std::chrono::duration_cast<testserver::Millis>(end - now)))
+        if (got->request->present == C2S_Request_PR_newavatar) return false;
+    return true;
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     boxes.seen.clear();
@@ -79,13 +89,13 @@ TEST_F(AvatarChange, ChosenPictureIsSentOnceInBothSizes) {
     EXPECT_EQ(row.box ? 1u : 0u, boxes.seen.size());
     if (row.box && !boxes.seen.empty()) { EXPECT_EQ(row.box, boxes.seen[0]); }
     if (!row.sent) {
-      EXPECT_TRUE(link->NothingWithin(std::chrono::milliseconds(300)));
+      EXPECT_TRUE(noAvatarWithin(std::chrono::milliseconds(300)));
       if (row.chosen.empty()) { EXPECT_FALSE(testsupport::FileExists(Config::GetUserPath() + "/temp.png")); }
       continue;
     }
     auto sent = AwaitRequest(*link, C2S_Request_PR_newavatar);
     ASSERT_TRUE(sent);
-    EXPECT_TRUE(link->NothingWithin(std::chrono::milliseconds(300)));  // once
+    EXPECT_TRUE(noAvatarWithin(std::chrono::milliseconds(300)));  // once
     const wxImage large = FromPng(sent->choice.newavatar.avatar.content);
     const wxImage small = FromPng(sent->choice.newavatar.smallavatar.content);
     ASSERT_TRUE(large.IsOk() && small.IsOk());

@@ -3,6 +3,7 @@
 // burst of notices and real clicks on each kind of notification and on the pop-up's pictures.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/arrstr.h>
 #include <wx/settings.h>
 #include <wx/statbmp.h>
@@ -19,6 +20,7 @@
 #include "gui/preferencesFrame.h"
 #include "gui/webBrowser.h"
 #include "tests/gui/mainWindowFixture.h"
+#include "tests/support/lateness.h"
 // Last: the X headers' names would shadow the tool kit's.
 #include "tests/support/screenCapture.h"
 
@@ -251,17 +253,24 @@ TEST(NotifyFrame, EachLineRisingIntoViewIsShownWithoutBeingDrawnAgain) {
 
 // Notices coming faster than the slide's steps: the pop-up slides up while they come, instead of
 // starting over at each one, and a page back taken before its first step stays where it was put.
+// The notices come for 400 ms of the slide's ticks: on a loaded machine, the time the program
+// (this process's main thread, which runs the slide) waited for a processor meanwhile is added.
 TEST(NotifyFrame, NoticesFasterThanTheSlideDoNotStartItOver) {
   Config::SetPath(testsupport::SourceDir() + "/data/");
   NotifyFrame* f = Add("n0");
   f->Popup();
   const int start = f->GetPosition().y;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-  for (int i = 1; std::chrono::steady_clock::now() < end; ++i) {
+  testsupport::Lateness lateness(getpid());
+  const auto begun = std::chrono::steady_clock::now();
+  for (int i = 1; std::chrono::steady_clock::now() - begun < std::chrono::milliseconds(400) + lateness.Waited(); ++i) {
     Add("n" + std::to_string(i))->Popup();
     guitest::Pump(2);
+    lateness.Note();
   }
-  EXPECT_LT(f->GetPosition().y, start - 5);
+  EXPECT_LT(f->GetPosition().y, start - 5) << "after "
+                                           << (std::chrono::steady_clock::now() - begun) / std::chrono::milliseconds(1)
+                                           << " ms, " << lateness.Waited() / std::chrono::milliseconds(1)
+                                           << " ms of them waiting for a processor";
   f->Destroy();
   guitest::PumpUntil([] { return !NotifyFrame::GetInstance(); });
 

@@ -40,6 +40,12 @@ int main(int argc, char** argv) {
   start_log(log && *log ? log : "/dev/null");
   setenv("GDK_BACKEND", "x11", 0);
   setenv("NO_AT_BRIDGE", "1", 0);
+#ifndef PARLAVOX_CASES_APART
+  // The tool kit's own settings (the file dialog's) kept in memory: without a session bus each
+  // write to the desktop's settings store fails with a warning, dozens of lines that bury a
+  // failure's own in the output. The window managers of the desktop cases read theirs as they do.
+  setenv("GSETTINGS_BACKEND", "memory", 0);
+#endif
   testsupport::KeepWebPagesOffTheDesktop();
 
   wxSetAssertHandler(FailOnAssert);
