@@ -312,10 +312,12 @@ TEST_F(RoomsRejoinSession, EachLineOfARoomsHistoryShowsOnceHoweverOftenItComes) 
     if (history) line->choice.message.history = asn1::NewValue<BOOLEAN_t>(1);
     GetManager()->CurrentLinkPort()->ProcessRequest(*line);
   };
+  // One room for all: the rows' lines differ.
+  const std::string room = "http://www.history.example/";
+  ChatRoomPanel* page = EnterRoom(room);
   int row = 0;
   for (const auto& r : rows) {
-    const std::string room = "http://history-" + std::to_string(++row) + ".example/";
-    ChatRoomPanel* page = EnterRoom(room);
+    const std::string live = "live " + std::to_string(++row);
     const time_t begun = time(nullptr);
     ASSERT_TRUE(!r.ownFirst || GetManager()->SendMessage(room, r.ownFirst));
     for (int i = 0; i < r.deliveries; ++i) {
@@ -325,11 +327,11 @@ TEST_F(RoomsRejoinSession, EachLineOfARoomsHistoryShowsOnceHoweverOftenItComes) 
       for (const Said& said : r.history) deliver(room, said.login, said.text, begun - said.ago, true);
     }
     // A live line behind them: once it shows, so has everything before it.
-    deliver(room, "bob", "live", begun, false);
-    ASSERT_TRUE(page && Showing(page, "says:\nlive\n")) << room;
+    deliver(room, "bob", live.c_str(), begun, false);
+    ASSERT_TRUE(page && Showing(page, "says:\n" + live + "\n")) << live;
     for (const auto& line : r.shown)
       EXPECT_EQ(line.second, Occurrences(Shown(page), wxString("says:\n") + line.first + "\n"))
-          << room << "\n" << Shown(page);
+          << live << "\n" << Shown(page);
   }
   // Asked for, left, asked, left and asked again before the first answer: three times the history.
   TestUser& bob = LogIn("bob");
