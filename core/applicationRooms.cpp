@@ -140,6 +140,7 @@ bool Manager::TakeRoomAnswer(const std::string& site) {
 void Manager::SubscribeChatRoomAck(const std::string& site, long answer) {
   MANAGER_GUI_THREAD_ONLY();
   TRACE_START_ARGS("%s, %ld", site.c_str(), answer);
+  ++m_roomAnswers;
   if (!TakeRoomAnswer(site)) {
     TRACE_END_RESULT("(skip)");
     return;
@@ -414,7 +415,8 @@ void Manager::ReceiveMessage(const std::string& site, const std::string& login, 
   // The first word in a one-to-one room the other user opened opens it here too.
   if (HasPrivatePrefix(site) && !HasSubscribedTo(site) && login != GetLogin() && !IsPrivateChatRoom(site).empty())
     CreateVirtualChatRoomAck(login, site, SubscribeStatus_subscribed);
-  PostOwned(wxEVT_RECEIVE_NEW_MESSAGE, 0, new Message(site, login, nickname, text, time, history));
+  PostOwned(wxEVT_RECEIVE_NEW_MESSAGE, 0,
+            new Message(site, login, nickname, text, time, history, history ? m_roomAnswers : 0));
 }
 
 bool Manager::SendMessage(const std::string& room, const std::string& text) {
@@ -474,7 +476,9 @@ void Manager::KeyTyped(const std::string& room, bool typing) {
   TRACE_START_ARGS("%s, %d", room.c_str(), typing ? 1 : 0);
   ClientSideRequest* client = Client();
   if (m_connected && client) {
-    if (!HasSubscribedTo(room)) SubscribeChatRoom(room);
+    // The user typing asks for a room she is not in; the word that she stopped, which her input
+    // sends by itself, asks for none: a room the server refused is asked for again by her alone.
+    if (typing && !HasSubscribedTo(room)) SubscribeChatRoom(room);
     client->KeyTyped(m_authKey, room, typing);
   }
   TRACE_END();

@@ -287,6 +287,24 @@ TEST(ManagerRooms, MessagesWithSmileysAndTyping) {
   s.manager->RemoveSmiley(empty);
   delete cat;
   delete empty;
+  // A room the server refuses is asked for again only by the user: her typing there asks for it,
+  // the notice that she stopped, which her input sends by itself some seconds later, does not.
+  const std::pair<std::string, long> refusals[] = {{"http://refusing.example/", SubscribeStatus_failed},
+                                                   {"http://banning.example/", SubscribeStatus_banned},
+                                                   {"prv://parlavox/alice:bob", SubscribeStatus_blocked}};
+  for (const auto& refused : refusals) {
+    s.manager->KeyTyped(refused.first, true);
+    ASSERT_TRUE(s.Got(C2S_Request_PR_suburl));
+    ASSERT_TRUE(s.Got(C2S_Request_PR_keytyped));
+    s.Send(S2C_Request_PR_suburlack, [&](Choice& c) {
+      Fill(&c.suburlack.site, refused.first);
+      c.suburlack.answer = refused.second;
+    });
+    EXPECT_EQ(1u, s.Lines().size());
+    s.manager->KeyTyped(refused.first, false);
+    EXPECT_TRUE(s.Got(C2S_Request_PR_keytyped)) << refused.first;
+    EXPECT_TRUE(s.Quiet()) << refused.first;
+  }
 }
 
 TEST(ManagerRooms, APrivateRoomAndItsInvitations) {

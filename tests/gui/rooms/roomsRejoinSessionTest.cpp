@@ -6,7 +6,8 @@
 // once however the user types, and the typing line of a room that closes on a ban, or that needs
 // more than two lines; a room refused at the next log-in takes no more lines. And the answer to
 // a request of an ended link, which the server delivers on the next one: it opens no room the
-// user closed meanwhile, and shadows no later session.
+// user closed meanwhile, and shadows no later session. And a room's history, which shows each
+// of its lines once however often the server sends it.
 #include <gtest/gtest.h>
 #include <wx/eventfilter.h>
 #include <wx/uiaction.h>
@@ -278,6 +279,73 @@ TEST_F(RoomsRejoinSession, AfterANewLogInOpenRoomsAreEnteredOnceAndNothingShowsT
   }
   Settle();
   EXPECT_FALSE(Rooms()->IsChatRoomOpened(site));
+}
+
+// The server sends a room's history behind each answer letting the user in, and one second may
+// hold two lines alike; the user's own lines show with this computer's time, their copies in the
+// history with the server's. Each line shows once, however often the history comes.
+TEST_F(RoomsRejoinSession, EachLineOfARoomsHistoryShowsOnceHoweverOftenItComes) {
+  struct Said {
+    const char* login;
+    const char* text;
+    long ago;  // seconds before the row began
+  };
+  const struct {
+    const char* ownFirst;  // alice's line, said on the page before the history comes
+    std::vector<Said> history;
+    int deliveries;
+    std::vector<std::pair<const char*, int>> shown;
+  } rows[] = {
+      {nullptr, {{"bob", "alike", 9}, {"bob", "alike", 9}, {"bob", "later", 8}, {"bob", "later", 7}}, 1,
+       {{"alike", 2}, {"later", 2}}},
+      {nullptr, {{"alice", "mine", 400}, {"alice", "mine", 9}}, 1, {{"mine", 2}}},
+      {"said here", {{"alice", "said here", 400}}, 1, {{"said here", 2}}},
+      {nullptr, {{"bob", "one", 60}, {"alice", "two", 50}}, 2, {{"one", 1}, {"two", 1}}},
+      {nullptr, {{"bob", "uno", 60}, {"bob", "uno", 60}, {"alice", "dos", 50}}, 3, {{"uno", 2}, {"dos", 1}}},
+  };
+  const auto deliver = [](const std::string& room, const char* login, const char* text, time_t at, bool history) {
+    auto line = testserver::NewS2C(S2C_Request_PR_message);
+    testserver::Fill(&line->choice.message.site, room);
+    testserver::Fill(&line->choice.message.login, login);
+    testserver::Fill(&line->choice.message.message, text);
+    line->choice.message.time = at;
+    if (history) line->choice.message.history = asn1::NewValue<BOOLEAN_t>(1);
+    GetManager()->CurrentLinkPort()->ProcessRequest(*line);
+  };
+  // One room for all: the rows' lines differ.
+  const std::string room = "http://www.history.example/";
+  ChatRoomPanel* page = EnterRoom(room);
+  int row = 0;
+  for (const auto& r : rows) {
+    const std::string live = "live " + std::to_string(++row);
+    const time_t begun = time(nullptr);
+    ASSERT_TRUE(!r.ownFirst || GetManager()->SendMessage(room, r.ownFirst));
+    for (int i = 0; i < r.deliveries; ++i) {
+      auto ack = testserver::NewS2C(S2C_Request_PR_suburlack);
+      testserver::Fill(&ack->choice.suburlack.site, room);
+      GetManager()->CurrentLinkPort()->ProcessRequest(*ack);
+      for (const Said& said : r.history) deliver(room, said.login, said.text, begun - said.ago, true);
+    }
+    // A live line behind them: once it shows, so has everything before it.
+    deliver(room, "bob", live.c_str(), begun, false);
+    ASSERT_TRUE(page && Showing(page, "says:\n" + live + "\n")) << live;
+    for (const auto& line : r.shown)
+      EXPECT_EQ(line.second, Occurrences(Shown(page), wxString("says:\n") + line.first + "\n"))
+          << live << "\n" << Shown(page);
+  }
+  // Asked for, left, asked, left and asked again before the first answer: three times the history.
+  TestUser& bob = LogIn("bob");
+  const std::string site = "http://www.history-thrice.example/";
+  ASSERT_TRUE(Enter(bob, site));
+  bob.Link().SendMessage(bob.Key(), site, "bob before");
+  ASSERT_TRUE(bob.Sync());
+  const size_t mark = JournalSize();
+  for (int i = 0; i < 5; ++i) i % 2 ? Frame()->UnsubscribeChatRoom(site) : Frame()->SubscribeChatRoom(site);
+  ASSERT_TRUE(
+      Until([&] { return Count("alice suburl site=\"" + site + "\"", mark) == 3 && Rooms()->GetChatRoom(site); }));
+  bob.Link().SendMessage(bob.Key(), site, "bob after");
+  ASSERT_TRUE(Showing(Rooms()->GetChatRoom(site), "bob after"));
+  EXPECT_EQ(1, Occurrences(Shown(Rooms()->GetChatRoom(site)), "says:\nbob before\n"));
 }
 
 TEST_F(RoomsRejoinSession, ANewPrivateRoomIsAskedForOnce) {
