@@ -439,27 +439,22 @@ TEST_F(RoomsRejoinSession, AClosedRoomStaysClosedOnItsOldAnswerAfterANewLogIn) {
     LogOutAndBackIn();
   };
   // The room with bob asked for ("Send a message", a letter typed), its tab closed before the
-  // server's answer and the connection ended, in one go: the answer finds the link gone.
-  size_t mark = JournalSize();
-  Frame()->CreateVirtualChatRoom("bob");
-  ASSERT_TRUE(Rooms()->IsChatRoomOpened(pair));
-  Rooms()->OnKeyTyped(pair, true);
-  Rooms()->CloseChatRoom(pair);
-  LogOutAndBackIn();
-  EXPECT_TRUE(AwaitJournal("alice suburl site=\"" + pair + "\"", mark));
-  EXPECT_TRUE(AwaitJournal("alice unsuburl site=\"" + pair + "\"", mark));
-  oldAnswerOpensNothing(pair, false);
-
-  // The same, and the first attempt to log in again fails (the server cuts it after `connect`).
-  LogInAgain();
-  mark = JournalSize();
-  Frame()->CreateVirtualChatRoom("bob");
-  Rooms()->OnKeyTyped(pair, true);
-  Rooms()->CloseChatRoom(pair);
-  LogOutAndBackIn();
-  EXPECT_TRUE(AwaitJournal("alice suburl site=\"" + pair + "\"", mark));
-  EXPECT_TRUE(AwaitJournal("alice unsuburl site=\"" + pair + "\"", mark));
-  oldAnswerOpensNothing(pair, true);
+  // server's answer and the connection ended, in one go: the answer finds the link gone. The
+  // second time, the first attempt to log in again fails (the server cuts it after `connect`).
+  size_t mark = 0;
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "an attempt cut" : "no attempt cut");
+    if (cut) LogInAgain();
+    mark = JournalSize();
+    Frame()->CreateVirtualChatRoom("bob");
+    ASSERT_TRUE(Rooms()->IsChatRoomOpened(pair));
+    Rooms()->OnKeyTyped(pair, true);
+    Rooms()->CloseChatRoom(pair);
+    LogOutAndBackIn();
+    EXPECT_TRUE(AwaitJournal("alice suburl site=\"" + pair + "\"", mark));
+    EXPECT_TRUE(AwaitJournal("alice unsuburl site=\"" + pair + "\"", mark));
+    oldAnswerOpensNothing(pair, cut);
+  }
 
   // The site's room, open at a log-out, asked for again by the next log-in and closed before the
   // answer, and that session ended at once too.
