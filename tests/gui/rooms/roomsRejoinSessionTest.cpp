@@ -6,7 +6,7 @@
 // once however the user types, and the typing line of a room that closes on a ban, or that needs
 // more than two lines; a room refused at the next log-in takes no more lines. And the answer to
 // a request of an ended link, which the server delivers on the next one: it opens no room the
-// user closed meanwhile, also past a log-in attempt that failed, and shadows no later session.
+// user closed meanwhile, and shadows no later session.
 #include <gtest/gtest.h>
 #include <wx/eventfilter.h>
 #include <wx/uiaction.h>
