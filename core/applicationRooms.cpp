@@ -112,12 +112,13 @@ bool Manager::TakeRoomAnswer(const std::string& site) {
   // it still held of an ended link on the next one, ahead of anything that link asks. An answer
   // about a room, of whatever kind, is therefore taken as follows:
   // - the room is asked for on this link: the answer to the user's request;
-  // - the user left the room while asking for it, on this link or on the last ended one (its page
+  // - the user left the room while asking for it, on this link or on an ended one (its page
   //   closed before the answer, or the link ended with the room still asked for and the room was
   //   not asked for again): a late answer, dropped with what comes behind it;
   // - otherwise the server, or the other person of a one-to-one room, opens the room. A request
-  //   of the last ended link counts only until this link has answered a request of its own (the
+  //   of an ended link counts until a later link has answered a request of its own (the
   //   protocols every log-in asks for, or a room): what the server held back came before that.
+  //   Links that ended before that, and attempts that never logged in, change nothing.
   // Each answer settles one request: once the user's requests have their answers, the next
   // answer is an opening, also of a room whose late answer was dropped.
   // The message alone cannot tell a late answer from the other person opening the room: in the

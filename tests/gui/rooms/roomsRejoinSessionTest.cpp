@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,6 +103,13 @@ class RoomsRejoinSession : public programtest::ProgramSession {
     return size_t(std::count_if(lines.begin() + long(std::min(from, lines.size())), lines.end(),
                                 [&](const std::string& line) { return line.compare(0, start.size(), start) == 0; }));
   }
+  // Where the first line from `from` on that starts so stands in the journal (its size if none).
+  size_t Position(const std::string& start, size_t from) {
+    const programtest::Lines lines = Journal();
+    for (size_t at = from; at < lines.size(); ++at)
+      if (lines[at].compare(0, start.size(), start) == 0) return at;
+    return lines.size();
+  }
   static bool Editable(ChatRoomPanel* page) {
     return page->GetWriteMessagePanel()->GetTextCtrl()->IsEditable() && !page->IsClosed();
   }
@@ -144,6 +152,21 @@ class RoomsRejoinSession : public programtest::ProgramSession {
       port->ProcessRequest(*line);
     }
     ASSERT_TRUE(Until([] { return GetManager()->IsConnected(); }));
+  }
+  // Alice's "Click to connect" meets a server that takes the connection and closes it once the
+  // log-in request came: the attempt fails.
+  void LogInCutAfterConnect() {
+    testserver::TestCa authority("Parlavox cutting authority");
+    std::ofstream(DataDir() + "parlavox.pem", std::ios::app) << authority.CertPem();
+    testserver::TestServer::Options options;
+    options.identity = authority.Issue(PARLAVOX_SERVER_HOST);
+    testserver::TestServer cutting(options);
+    GetManager()->Connect("alice", "alice", false, "127.0.0.1", cutting.Port(), true, false);
+    std::shared_ptr<testserver::TestConnection> link;
+    ASSERT_TRUE(Until([&] { return bool(link = cutting.Accept(testserver::Millis(5))); }));
+    ASSERT_TRUE(Until([&] { return bool(link->Expect(C2S_Request_PR_connect, testserver::Millis(5))); }));
+    link->Close(false);
+    ASSERT_TRUE(Until([] { return GetManager()->IsDisconnected(); }));
   }
   // Real keys in the room's input, then Enter: true once the line went out.
   bool TypeLine(ChatRoomPanel* page, const std::string& text, size_t from) {
@@ -450,9 +473,10 @@ TEST_F(RoomsRejoinSession, AClosedRoomStaysClosedOnItsOldAnswerAfterANewLogIn) {
   const std::string pair = GetManager()->GetPrivateChatRoomNameWith("bob");
   const std::string site = "http://www.late-answer.example/";
   ASSERT_TRUE(Enter(bob, site));
-  // The old answer, delivered on the next link with bob and the room's history, opens nothing,
-  // and nothing goes out for the room.
-  const auto oldAnswerOpensNothing = [&](const std::string& room) {
+  // The old answer, delivered on the next link with bob and the room's history (past a failed
+  // attempt, if cut), opens nothing, and nothing goes out for the room.
+  const auto oldAnswerOpensNothing = [&](const std::string& room, bool cut) {
+    if (cut) LogInCutAfterConnect();
     const size_t from = JournalSize();
     LogInAgainWithOldAnswer(room);
     ASSERT_TRUE(bob.Sync());
@@ -464,19 +488,41 @@ TEST_F(RoomsRejoinSession, AClosedRoomStaysClosedOnItsOldAnswerAfterANewLogIn) {
     }
     EXPECT_EQ(0u, Count("alice suburl site=\"" + room + "\"", from) +
                       Count("alice sendmessage site=\"" + room + "\"", from));
+    if (cut) {
+      // Asked for again, the room opens, and the line typed there goes out after the request for
+      // the room, and reaches bob.
+      Frame()->CreateVirtualChatRoom("bob");
+      Rooms()->OnKeyTyped(room, true);
+      ChatRoomPanel* page = nullptr;
+      ASSERT_TRUE(Until([&] {
+        return (page = Rooms()->GetChatRoom(room)) && Editable(page) && GetManager()->HasSubscribedTo(room);
+      }));
+      EXPECT_TRUE(TypeLine(page, "typed once asked again", from));
+      EXPECT_LT(Position("alice suburl site=\"" + room + "\"", from),
+                Position("alice sendmessage site=\"" + room + "\" message=\"typed once asked again\"", from));
+      EXPECT_TRUE(bob.Wait(S2C_Request_PR_message, [](const S2C_Request_t& r) {
+        return standintest::Str(r.choice.message.message) == "typed once asked again";
+      }));
+    }
     LogOutAndBackIn();
   };
   // The room with bob asked for ("Send a message", a letter typed), its tab closed before the
-  // server's answer and the connection ended, in one go: the answer finds the link gone.
-  size_t mark = JournalSize();
-  Frame()->CreateVirtualChatRoom("bob");
-  ASSERT_TRUE(Rooms()->IsChatRoomOpened(pair));
-  Rooms()->OnKeyTyped(pair, true);
-  Rooms()->CloseChatRoom(pair);
-  LogOutAndBackIn();
-  EXPECT_TRUE(AwaitJournal("alice suburl site=\"" + pair + "\"", mark));
-  EXPECT_TRUE(AwaitJournal("alice unsuburl site=\"" + pair + "\"", mark));
-  oldAnswerOpensNothing(pair);
+  // server's answer and the connection ended, in one go: the answer finds the link gone. The
+  // second time, the first attempt to log in again fails (the server cuts it after `connect`).
+  size_t mark = 0;
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "an attempt cut" : "no attempt cut");
+    if (cut) LogInAgain();
+    mark = JournalSize();
+    Frame()->CreateVirtualChatRoom("bob");
+    ASSERT_TRUE(Rooms()->IsChatRoomOpened(pair));
+    Rooms()->OnKeyTyped(pair, true);
+    Rooms()->CloseChatRoom(pair);
+    LogOutAndBackIn();
+    EXPECT_TRUE(AwaitJournal("alice suburl site=\"" + pair + "\"", mark));
+    EXPECT_TRUE(AwaitJournal("alice unsuburl site=\"" + pair + "\"", mark));
+    oldAnswerOpensNothing(pair, cut);
+  }
 
   // The site's room, open at a log-out, asked for again by the next log-in and closed before the
   // answer, and that session ended at once too.
@@ -495,7 +541,7 @@ TEST_F(RoomsRejoinSession, AClosedRoomStaysClosedOnItsOldAnswerAfterANewLogIn) {
   }
   EXPECT_TRUE(AwaitJournal("alice unsuburl site=\"" + site + "\"", mark));
   Settle();
-  oldAnswerOpensNothing(site);
+  oldAnswerOpensNothing(site, false);
 }
 
 // A private room of several, open at a log-out, asked for again by the next log-in and closed
