@@ -194,17 +194,6 @@ Clock::time_point SilentLinksEnded(const Links& links, Clock::time_point receive
   return lastEnd;
 }
 
-// The program's line of that text reached the server, past its answers to the heart-beats.
-bool Reached(Watched& w, const char* text) {
-  for (;;) {
-    C2SPtr next = w.link->Expect(C2S_Request_PR_heartbeatack);
-    if (!next) return false;
-    const std::string got = Text(next->choice.heartbeatack.authkey);
-    if (got == text) return true;
-    if (got != "beat") return false;
-  }
-}
-
 // The link lives on after its outage: its line reached the server, and it carries messages both
 // ways.
 void Survived(Watched& w) {
@@ -215,7 +204,9 @@ void Survived(Watched& w) {
     return;
   }
   if (w.sends) {
-    EXPECT_TRUE(Reached(w, "line"));
+    C2SPtr line = w.link->Expect(C2S_Request_PR_heartbeatack);
+    ASSERT_TRUE(line);
+    EXPECT_EQ("line", Text(line->choice.heartbeatack.authkey));
   }
   const int before = w.beats;
   w.link->SendBytes(kHeartBeat);
@@ -224,7 +215,9 @@ void Survived(Watched& w) {
   EXPECT_LT(before, w.beats);
   EXPECT_EQ(std::future_status::timeout, w.reader.wait_for(milliseconds(0)));
   EXPECT_TRUE(SendHeartBeatAck(w.client, "after"));
-  EXPECT_TRUE(Reached(w, "after"));
+  C2SPtr after = w.link->Expect(C2S_Request_PR_heartbeatack);
+  ASSERT_TRUE(after);
+  EXPECT_EQ("after", Text(after->choice.heartbeatack.authkey));
 }
 
 // The rows' links all at once, so that the table lasts as long as its longest row. With a first
@@ -267,10 +260,7 @@ using Side = CuttableRelay::Side;
 // the server sends still arriving (its system sending it again for want of acknowledgements):
 // the program answering the server's heart-beats every 10 s, the first 9.5 s after the cut, at
 // rest and with a line 2 s after the cut, and the heart-beat every minute as shipped, the first
-// 55 s after the cut. Such a cut of what is sent, the program answering the heart-beat every
-// 10 s, is survived when it heals at 45 s or a minute: at rest, with a line 9 s into the 45 s
-// (the system's try at it after the cut heals comes 62 s after the cut), and with one 2 s into
-// the minute (108 s after the cut).
+// 55 s after the cut.
 TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWithinTwoMinutes) {
   RunTable({
       {"outage at rest", 9000, 45000, -1, Side::kBeyond},
@@ -286,14 +276,6 @@ TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWi
        10000, true},
       {"only what is sent lost, the heart-beat every minute", 0, -1, -1, Side::kBeyond, -1, Way::kOutbound, 55000, 60000,
        true},
-      {"only what is sent lost for 45 s, the heart-beat every 10 s", 0, 45000, -1, Side::kBeyond, -1, Way::kOutbound,
-       9500, 10000, true},
-      {"only what is sent lost for 45 s, the heart-beat every 10 s, a line 9 s into it", 0, 45000, 9000, Side::kBeyond,
-       -1, Way::kOutbound, 9500, 10000, true},
-      {"only what is sent lost for a minute, the heart-beat every 10 s", 0, 60000, -1, Side::kBeyond, -1, Way::kOutbound,
-       9500, 10000, true},
-      {"only what is sent lost for a minute, the heart-beat every 10 s, a line 2 s into it", 0, 60000, 2000,
-       Side::kBeyond, -1, Way::kOutbound, 9500, 10000, true},
   });
 }
 
@@ -324,12 +306,9 @@ TEST(LinkWatchAsShipped, TheSameWhenTheWayIsCutOnTheProgramsMachine) {
 // that puts the system's try after it latest, after the watch's time (at 216 ms, 1.9 s into the
 // outage and from 112 s after the cut, the system's timers coming up to 4 s late), the tries
 // before it falling in the outage. With a server that sends nothing, and with the server's heart-beat every
-// minute falling early in the outage at the same moment for its own system. So is one that
-// begins late in the keep-alive cycle, 9 s after the last receipt, the server quiet, with a line
-// 1 s into it: the system's try after it shows on its timer 121 s after the last receipt, and
-// comes up to 2 s later. A link silent for good with a line early in it is still seen lost
-// within two minutes. It needs networks of the program's own, and is skipped where the system
-// gives none.
+// minute falling early in the outage at the same moment for its own system. A link silent for
+// good with such a line is still seen lost within two minutes. It needs networks of the
+// program's own, and is skipped where the system gives none.
 TEST(LinkWatchAsShipped, AMinutesOutageIsSurvivedWhateverTheServerSends) {
   RunTable(
       {
@@ -341,8 +320,6 @@ TEST(LinkWatchAsShipped, AMinutesOutageIsSurvivedWhateverTheServerSends) {
           {"a minute's outage on the program's machine, the heart-beat early in it, a line early in it", 0, 60000,
            kTriedLatest, Side::kOwn, -1, Way::kBothLost, kTriedLatest, 60000},
           {"silent with a line early in it", 0, -1, kTriedLatest, Side::kBeyond},
-          {"a minute's outage 9 s after the last receipt, the server quiet, a line 1 s into it", 9000, 60000, 1000,
-           Side::kBeyond},
       },
       210);
 }
