@@ -107,43 +107,56 @@ class SSLManager {
   //   Its own end comes at the first probe once nothing came for unacknowledgedMs (130 s); the
   //   writer's, below, comes first.
   // - With data unacknowledged there are no probes: the system sends the data again after a
-  //   first wait (0.2 s on loopback, a round trip more elsewhere), each wait twice the one before
-  //   (0.2, 0.6, 1.4, ... 25, 51, 102 s after the send on loopback), and ends the link
-  //   unacknowledgedMs after the send. The try that follows an outage comes less than twice the
-  //   outage and a first wait after a send made in it (the try before fell inside the outage, and
-  //   the next wait is as long as all the waits before it and the first): after a minute's outage
-  //   with a line sent s seconds into it, up to 120 - s seconds and a first wait after the outage
-  //   began. 125 s lets that try through for a first wait of up to 5 s, whenever the line was
-  //   sent. Data that this machine cannot put on the wire at all (the way cut here: a firewall's
-  //   rule, no route, the interface gone) is held unsent and tried again after the same waits.
+  //   first wait (0.2 s on loopback, a round trip more elsewhere), then each time once more as
+  //   long after the send (0.2, 0.4, 0.8, ... 27, 53, 106 s after it on loopback), and ends the
+  //   link unacknowledgedMs after the send. The try that follows an outage comes less than twice
+  //   the outage and a first wait after a send made in it (the try before fell inside the
+  //   outage, and the next wait is as long as all the waits before it and the first): after a
+  //   minute's outage with a line sent s seconds into it, up to 120 - s seconds and a first wait
+  //   after the outage began. 125 s lets that try through for a first wait of up to 5 s,
+  //   whenever the line was sent. Data that this machine cannot put on the wire at all (the way
+  //   cut here: a firewall's rule, no route, the interface gone) is held unsent and tried again
+  //   after the same waits.
   // - The system counts that time from the send, which may come long into a silence (a send 99 s
   //   into a silence for good would end the link 224 s into it); and with the way cut one way,
   //   what the peer's system sends again for want of acknowledgements keeps resetting its count
   //   of data held unsent. So the link's writer ends the link itself:
   //   - at rest, once nothing was received for silentMs (the probes went unanswered);
   //   - with data waiting for the peer (unacknowledged, or held unsent while the peer has room
-  //     for it), once nothing was received for silentMs; or once the peer was heard for heardMs
-  //     without acknowledging any of it, heard from the first thing received later than the
-  //     answer could take after the data began to wait, whatever comes meanwhile;
-  //   - but when the system's next try at the data (as the system reports the socket's timer),
-  //     or the answer to its last, falls within lateTryMs of that moment, the writer waits for
-  //     that answer first: the try after an outage comes after the silence reached silentMs when
-  //     the outage lasted about a minute. A peer heard all along gets no such wait once a try
-  //     made since it was heard went unanswered.
+  //     for it), once nothing was received for silentMs; or, the peer heard all along without
+  //     acknowledging any of it (heard from the first thing received later than the answer could
+  //     take after the data began to wait, whatever comes meanwhile, and a try at the data since
+  //     unanswered), once twice heardMs passed since the last sign that what the program sends
+  //     got through (the link found at rest, all it sent acknowledged, or part of the data
+  //     acknowledged), and heardMs since the peer was first heard: a way cut one way is watched
+  //     as one cut both ways from its last sign;
+  //   - but when the system's next try at the data, or the answer to its last, falls within
+  //     lateTryMs of that moment (of twice heardMs from the last sign, for a peer heard all
+  //     along), the writer waits for that answer first: the try after an outage comes after that
+  //     moment when the outage lasted about a minute, whichever way it cut. The next try is due
+  //     when the system reports the socket's timer to run out, and may come as late as the
+  //     system's timer wheel fires it: by an eighth of the timer's length at most, and by 2.05 s
+  //     at most on a 250 Hz kernel (1-2 s after a minute's outage); a try that could come past
+  //     that time is not waited for.
   //   A peer whose window is shut holds data back while its system answers: that is left to the
   //   system's timers.
-  // So, the last receipt before an outage being at most idleSeconds old: an outage at rest of up
-  // to 90 s is survived (the probe after it is answered at most 100 s after the last receipt); an
-  // outage of 45 s with a line sent at any moment of it is survived whatever the server sends,
-  // and so is one of a minute that begins at a receipt (a heart-beat, an answered probe) with a
-  // line sent in it once the system's try after it comes within 119 s of that receipt: from 1 s
-  // into it for a first wait of up to 0.25 s at the times the system sets, from 5 s into it with
-  // its timers as late as they come (a wait of over 16 s ends up to 2 s late). A link silent for good is seen lost within 119.5 s of its last receipt,
-  // at rest or whatever is sent; one whose sends never arrive, within heardMs and 3 s of what the
-  // peer sends after the program's next send (the server's heart-beat and the program's answer
-  // at the latest, the server's system sending it again at once); each within two minutes with
-  // the writer's looks (once a second while data waits, at rest when the silence reaches
-  // silentMs) and the system's timers.
+  // So, the last receipt before an outage being at most idleSeconds old: an outage at rest of up to
+  // 90 s is survived (the probe after it is answered at most 100 s after the last receipt); an
+  // outage of 45 s with a line sent at any moment of it is survived whatever the server sends; and
+  // so is one of a minute with a line sent in it, wherever it begins in the keep-alive cycle, the
+  // line up to 4 s into it where the system first waits 0.2 s (loopback: the system's try after the
+  // outage shows on its timer up to 107 s after the line, 121 s after the last receipt, its timers
+  // for the tries before rounded up). Cut one way, the same with the line sent up to 4 s after the
+  // last sign that what was sent got through, and with the program's answer to the server's
+  // heart-beat sent 7 s or more into the outage. A link silent for good is seen lost within 110 s
+  // of its last receipt at rest, and within 125 s with data waiting (past 110 s only for a try of
+  // the system's then due); one whose sends never arrive, once 100 s passed since the last sign
+  // that they got through and heardMs since what the peer sent after the program's next send (the
+  // server's heart-beat and the program's answer at the latest, the server's system sending it
+  // again at once), or up to 115 s after that sign for a try of the system's then due. Each within
+  // two minutes of the cut but when a try of the system's falls in the last 5 s of the writer's
+  // wait, the writer looking once a second while data waits, and at rest when the silence reaches
+  // silentMs.
   // The probe count is what a system without the bound on unacknowledged time goes by: it ends
   // a link at rest 100 s after the last receipt.
   struct LinkWatch {
@@ -153,7 +166,7 @@ class SSLManager {
     int unacknowledgedMs = 125000;
     int silentMs = 110000;
     int heardMs = 50000;
-    int lateTryMs = 9500;
+    int lateTryMs = 15000;
   };
   // Taken by the links connected from then on.
   static void SetLinkWatch(const LinkWatch& watch);
@@ -193,9 +206,11 @@ class SSLManager {
   // Notes what waits for the peer at a look, and whether the peer was heard since without
   // acknowledging it.
   void NoteWaiting(const TcpFigures& figures, int64_t now);
+  // Whether the peer, heard since, let a try at the data go unanswered.
+  bool HeardAllAlong(const TcpFigures& figures, int64_t now) const;
   // When the answer to the system's last or next try at the data waiting is due (ms of the steady
   // clock), or 0 when no try is worth waiting for.
-  int64_t AwaitedAnswer(int fd, const TcpFigures& figures, int64_t now, bool heard);
+  int64_t AwaitedAnswer(int fd, const TcpFigures& figures, int64_t now);
   // Ends the link as a failed one, telling why.
   int EndLink(const char* why, const TcpFigures& figures);
   // The writer's wait between two looks at a link with data waiting (ms).
@@ -251,16 +266,24 @@ class SSLManager {
   std::atomic<int> m_silentMs{0};
   LinkWatch m_watch;
   // The writer's account of the data waiting for the peer (its thread only; ms of the steady
-  // clock): since when it waits (or was last acknowledged in part), and when the peer was first
-  // heard since without acknowledging it, with the system's count of tries then.
+  // clock): since when it waits (or was last acknowledged in part), the writer's last look at it,
+  // when the peer was first heard since without acknowledging it, with the system's count of tries
+  // then, and when the system's next try at it is due as its timer showed it, with the count of
+  // tries then and the timer's length.
   struct Waiting {
     bool waits = false;
     uint64_t acknowledged = 0;
     int64_t since = 0;
+    int64_t looked = 0;
     int64_t heard = 0;
     uint64_t triesWhenHeard = 0;
+    int64_t nextTry = 0;
+    uint64_t triesThen = 0;
+    int64_t timerMs = 0;
   };
   Waiting m_waiting;
+  // The last moment what was sent is known to have got through (its thread only).
+  int64_t m_wayOut = 0;
   std::atomic<uint64_t> m_queuedBytes{0};
   // Where the batches written end, in the queue's stream and on the socket, oldest first, from
   // the last one known acknowledged (under the lock); and the delivered bytes once closed.

@@ -32,6 +32,10 @@ const int kLostWithinMs = 120000;
 // before falls 3 s before the way opens (the system's timer for it may come 2 s late), the next
 // one about twice the outage after the send.
 const int kTriedLatest = -2;
+// The moment of an outage begun late in the keep-alive cycle at which what is sent is tried again
+// after it 118.2 s after the last receipt, as the bare waits of the system's timers put it: each
+// of those timers rounded up as the system does, the try comes up to 5 s later.
+const int kTriedLateInTheCycle = -3;
 
 struct Outcome {
   Incoming request;
@@ -130,6 +134,13 @@ int TriedLatest(int firstWaitMs, int outageMs) {
 void TimeToTheWays(const Links& links) {
   for (auto& w : links) {
     Watched::Plan& plan = w->plan;
+    if (plan.sendAfterMs == kTriedLateInTheCycle) {
+      // The ninth try after the send, the first after the outage; the wait being unknown, 1 s.
+      const int wait = w->relay.FirstWaitMs(true);
+      plan.sendAfterMs = wait < 0 ? 1000 : std::max(500, 118200 - plan.cutAfterMs - 511 * wait);
+      std::printf("%s: the line %.1f s after the cut, the program's system first waiting %d ms\n", w->name,
+                  plan.sendAfterMs / 1000.0, w->relay.FirstWaitMs(true));
+    }
     if (plan.sendAfterMs == kTriedLatest) {
       plan.sendAfterMs = TriedLatest(w->relay.FirstWaitMs(true), plan.outageMs < 0 ? 60000 : plan.outageMs);
       std::printf("%s: the line %.1f s after the cut, the program's system first waiting %d ms\n", w->name,
@@ -194,6 +205,17 @@ Clock::time_point SilentLinksEnded(const Links& links, Clock::time_point receive
   return lastEnd;
 }
 
+// The program's line of that text reached the server, past its answers to the heart-beats.
+bool Reached(Watched& w, const char* text) {
+  for (;;) {
+    C2SPtr next = w.link->Expect(C2S_Request_PR_heartbeatack);
+    if (!next) return false;
+    const std::string got = Text(next->choice.heartbeatack.authkey);
+    if (got == text) return true;
+    if (got != "beat") return false;
+  }
+}
+
 // The link lives on after its outage: its line reached the server, and it carries messages both
 // ways.
 void Survived(Watched& w) {
@@ -204,9 +226,7 @@ void Survived(Watched& w) {
     return;
   }
   if (w.sends) {
-    C2SPtr line = w.link->Expect(C2S_Request_PR_heartbeatack);
-    ASSERT_TRUE(line);
-    EXPECT_EQ("line", Text(line->choice.heartbeatack.authkey));
+    EXPECT_TRUE(Reached(w, "line"));
   }
   const int before = w.beats;
   w.link->SendBytes(kHeartBeat);
@@ -215,9 +235,7 @@ void Survived(Watched& w) {
   EXPECT_LT(before, w.beats);
   EXPECT_EQ(std::future_status::timeout, w.reader.wait_for(milliseconds(0)));
   EXPECT_TRUE(SendHeartBeatAck(w.client, "after"));
-  C2SPtr after = w.link->Expect(C2S_Request_PR_heartbeatack);
-  ASSERT_TRUE(after);
-  EXPECT_EQ("after", Text(after->choice.heartbeatack.authkey));
+  EXPECT_TRUE(Reached(w, "after"));
 }
 
 // The rows' links all at once, so that the table lasts as long as its longest row. With a first
@@ -260,7 +278,13 @@ using Side = CuttableRelay::Side;
 // the server sends still arriving (its system sending it again for want of acknowledgements):
 // the program answering the server's heart-beats every 10 s, the first 9.5 s after the cut, at
 // rest and with a line 2 s after the cut, and the heart-beat every minute as shipped, the first
-// 55 s after the cut.
+// 55 s after the cut. Such a cut of what is sent, the program answering the heart-beat every
+// 10 s, is survived when it heals at 45 s or a minute: at rest, with a line 9 s into the 45 s
+// (the system's try at it after the cut heals comes 62 s after the cut), and with one 2 s into
+// the minute (108 s after the cut). So is an outage of a minute that begins late in the
+// keep-alive cycle, 9 s after the last receipt, the server quiet, with a line early in it (5 s
+// in where the system first waits 204 ms): the system's try after the outage shows on the
+// socket's timer up to 121 s after the last receipt, and comes up to 2 s later still.
 TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWithinTwoMinutes) {
   RunTable({
       {"outage at rest", 9000, 45000, -1, Side::kBeyond},
@@ -276,6 +300,16 @@ TEST(LinkWatchAsShipped, OutagesOf45SecondsAreSurvivedAndASilentLinkIsSeenLostWi
        10000, true},
       {"only what is sent lost, the heart-beat every minute", 0, -1, -1, Side::kBeyond, -1, Way::kOutbound, 55000, 60000,
        true},
+      {"only what is sent lost for 45 s, the heart-beat every 10 s", 0, 45000, -1, Side::kBeyond, -1, Way::kOutbound,
+       9500, 10000, true},
+      {"only what is sent lost for 45 s, the heart-beat every 10 s, a line 9 s into it", 0, 45000, 9000, Side::kBeyond,
+       -1, Way::kOutbound, 9500, 10000, true},
+      {"only what is sent lost for a minute, the heart-beat every 10 s", 0, 60000, -1, Side::kBeyond, -1, Way::kOutbound,
+       9500, 10000, true},
+      {"only what is sent lost for a minute, the heart-beat every 10 s, a line 2 s into it", 0, 60000, 2000,
+       Side::kBeyond, -1, Way::kOutbound, 9500, 10000, true},
+      {"a minute's outage 9 s after the last receipt, the server quiet, a line early in it", 9000, 60000,
+       kTriedLateInTheCycle, Side::kBeyond},
   });
 }
 
