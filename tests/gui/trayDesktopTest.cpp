@@ -433,9 +433,10 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
   enum Closed { kRequest, kCloseBox, kAltF4 };
   // What the user does once the program is back: goes to another of its windows at once through
   // the desktop; having gone to another program after the reduce, comes back to the main window
-  // later by its caption or a task bar; goes to another program the moment the program hears it
-  // is back; goes to the comments window from a task bar, having typed in its field before.
-  enum Then { kOtherWindow, kMainByCaption, kMainByTaskBar, kOtherProgram, kCommentsByTaskBar };
+  // later by its caption, a task bar or the tray icon; goes to another program the moment the
+  // program hears it is back; goes to the comments window from a task bar, having typed in its
+  // field before.
+  enum Then { kOtherWindow, kMainByCaption, kMainByTaskBar, kOtherProgram, kCommentsByTaskBar, kMainByTrayIcon };
   // How the user clicks the tray icon: once, a double-click, twice 250 ms apart.
   enum Clicks { kOnce, kDouble, kTwoApart };
   struct Row {
@@ -454,7 +455,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
                                       {kRoom, true, false, kRequest, kMainByCaption},
                                       {kComments, false, false, kRequest, kMainByTaskBar},
                                       {kRoom, true, false, kRequest, kOtherProgram},
-                                      {kRoom, true, false, kCloseBox, kCommentsByTaskBar}}
+                                      {kRoom, true, false, kCloseBox, kCommentsByTaskBar},
+                                      {kRoom, true, false, kRequest, kMainByTrayIcon}}
                    : std::vector<Row>{{kPreferences, true}, {kRoom, true},  {kComments, true},
                                       {kMainWindow, true},  {kRoom, false}, {kRoom, true, true},
                                       {kRoom, true, false, kRequest, kOtherWindow, kDouble},
@@ -462,14 +464,15 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
   const char* const places[] = {"the main window", "a room", "the comments", "the preferences"};
   const char* const closes[] = {"", ", closed by its close box", ", closed by Alt+F4"};
   const char* const thens[] = {"", ", the main window later by its caption", ", the main window later by a task bar",
-                               ", another program at once", ", the comments by a task bar"};
+                               ", another program at once", ", the comments by a task bar",
+                               ", the main window later by the tray icon"};
   const char* const clicks[] = {"", ", double-clicked", ", clicked twice 250 ms apart"};
   const std::string site = "http://typed.example/";
   programtest::Screen screen;
   programtest::Keyboard keyboard;
   for (const auto& way : ways) {
     for (const auto& row : rows) {
-      if (row.clicks != kOnce && !way.tray) continue;
+      if ((row.clicks != kOnce || row.then == kMainByTrayIcon) && !way.tray) continue;
       SCOPED_TRACE(std::string(way.name) + clicks[row.clicks] + ", typing in " + places[row.place] +
                    (row.asked ? ", the question answered" : ", the choice remembered") +
                    (row.clickedBeside ? ", clicked beside it" : "") + closes[row.closed] + thens[row.then]);
@@ -525,7 +528,7 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       // Another program beside, shown before the user types: it does not take the keyboard from
       // the field as the program closes, and has it from the window manager as the program's
       // windows go.
-      const bool later = row.then == kMainByCaption || row.then == kMainByTaskBar;
+      const bool later = row.then == kMainByCaption || row.then == kMainByTaskBar || row.then == kMainByTrayIcon;
       auto otherProgram = std::make_unique<OtherProgram>();
       ASSERT_TRUE(PumpUntil([&] { return otherProgram->Shown(); }));
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
@@ -603,6 +606,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
           guitest::SendPointerTo(caption);
           ASSERT_TRUE(PumpUntil([&] { return wxGetMousePosition() == caption; }));
           wxUIActionSimulator().MouseClick();
+        } else if (row.then == kMainByTrayIcon) {
+          ClickTrayIcon();
         } else {
           // A task bar is another program: the user's press in it, then its request with that time.
           otherProgram->Click();
@@ -615,7 +620,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         EXPECT_EQ(frame, presses.to ? wxGetTopLevelParent(presses.to) : nullptr)
             << "the visit moved: the key went to " << wentTo();
         EXPECT_EQ(before, field->GetValue());
-        EXPECT_EQ(0, requests.Count()) << "the keyboard asked for after the user's visit";
+        // A click on the tray icon asks for the main window itself, once.
+        EXPECT_EQ(row.then == kMainByTrayIcon ? 1 : 0, requests.Count()) << "the keyboard asked for after the user's visit";
       } else if (row.then == kOtherProgram) {
         // The keyboard stays in the other program, whatever the program was about to do.
         if (!PumpUntil([&] { return atOnce->Sent(); }, 5000)) otherProgram->Click();
