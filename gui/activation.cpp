@@ -35,7 +35,7 @@ void* g_heardData = nullptr;
 // The input extension's number on the display (0: it has none), and who hears of the presses
 // made anywhere on it.
 int g_input = 0;
-void (*g_pressed)(void*, unsigned long) = nullptr;
+void (*g_pressed)(void*) = nullptr;
 void* g_pressedData = nullptr;
 
 // The window's property `name` of `type`, the first of its numbers; `none` when it has none.
@@ -50,6 +50,19 @@ unsigned long Property(Display* display, Window window, const char* name, Atom t
     value = *reinterpret_cast<unsigned long*>(data);
   if (data) XFree(data);
   return value;
+}
+
+// Whether the pointer is on one of the program's own windows (its tray icon too): the tool kit
+// tells of a press of a button there itself.
+bool PointerOnProgram(Display* display) {
+  Window root = 0, child = 0, deepest = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned int buttons = 0;
+  for (Window at = DefaultRootWindow(display);
+       XQueryPointer(display, at, &root, &child, &rootX, &rootY, &x, &y, &buttons) && child; at = child)
+    deepest = child;
+  GdkDisplay* own = gdk_x11_lookup_xdisplay(display);
+  return deepest && own && gdk_x11_window_lookup_for_display(own, deepest);
 }
 
 void Heard(unsigned long window) {
@@ -79,8 +92,7 @@ GdkFilterReturn HearTimes(GdkXEvent* xevent, GdkEvent*, gpointer) {
     }
   } else if (event->type == GenericEvent && g_pressed && g_input != 0 && event->xcookie.extension == g_input &&
              (event->xcookie.evtype == XI_RawKeyPress || event->xcookie.evtype == XI_RawButtonPress)) {
-    const auto* raw = static_cast<const XIRawEvent*>(event->xcookie.data);
-    g_pressed(g_pressedData, raw ? raw->time : 0);
+    if (event->xcookie.evtype == XI_RawKeyPress || !PointerOnProgram(event->xcookie.display)) g_pressed(g_pressedData);
   }
   return GDK_FILTER_CONTINUE;
 }
@@ -161,7 +173,7 @@ unsigned long ShownAgainAt() { return g_shownAt; }
 
 unsigned long MadeActiveAt() { return g_activatedAt; }
 
-bool HearPressesAnywhere(void (*pressed)(void* data, unsigned long time), void* data) {
+bool HearPressesAnywhere(void (*pressed)(void* data), void* data) {
   auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
   if (!display || wxGetDisplayInfo().type != wxDisplayX11) return false;
   int event = 0, error = 0;
@@ -198,9 +210,8 @@ namespace {
 
 // Looks at each event the program has from the display and not yet handled, taking none.
 Bool IsPress(Display*, XEvent* event, XPointer found) {
-  if (event->type == GenericEvent && event->xcookie.extension == g_input &&
-      (event->xcookie.evtype == XI_RawKeyPress || event->xcookie.evtype == XI_RawButtonPress))
-    *reinterpret_cast<bool*>(found) = true;
+  if (event->type == GenericEvent && event->xcookie.extension == g_input)
+    *reinterpret_cast<int*>(found) |= event->xcookie.evtype == XI_RawKeyPress ? 2 : event->xcookie.evtype == XI_RawButtonPress;
   return False;
 }
 
@@ -211,10 +222,10 @@ bool PressPending() {
   if (!display || !g_pressed || g_input == 0) return false;
   // Every event the display has made up to now reaches the program first.
   XSync(display, False);
-  bool found = false;
+  int found = 0;
   XEvent event{};
   XCheckIfEvent(display, &event, &IsPress, reinterpret_cast<XPointer>(&found));
-  return found;
+  return (found & 2) || ((found & 1) && !PointerOnProgram(display));
 }
 
 bool TakesKeyboardOnMap(wxTopLevelWindow* window) {

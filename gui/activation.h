@@ -24,12 +24,13 @@ unsigned long TimeInHand();
 // since it was last hidden, as the display stamps each; 0 while it has not.
 unsigned long ShownAgainAt();
 unsigned long MadeActiveAt();
-// From now on (null: no longer), `pressed(data, time)` is called at each key or button pressed
-// anywhere on the display (in any program, on a window manager's frame, a task bar, the tray), as
-// soon as the program hears of it, with the display's time of the press; false when the display
-// cannot tell.
-bool HearPressesAnywhere(void (*pressed)(void* data, unsigned long time), void* data);
-// Whether the display has made a press that the program has yet to hear of (while presses
+// From now on (null: no longer), `pressed(data)` is called at each key pressed anywhere on the
+// display and each button pressed elsewhere than on the program's own windows (in another
+// program, on a window manager's frame, a task bar), as soon as the program hears of it; false
+// when the display cannot tell. The tool kit tells of a press on the program's windows (its tray
+// icon too).
+bool HearPressesAnywhere(void (*pressed)(void* data), void* data);
+// Whether the display has made such a press that the program has yet to hear of (while presses
 // anywhere are heard): asked of the display itself.
 bool PressPending();
 // From now on (null: no longer), `heard(data, window)` is called each time the window manager

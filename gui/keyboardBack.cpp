@@ -97,32 +97,13 @@ void KeyboardBack::Heard(void* self, unsigned long window) {
   back->m_later.CallAfter([back] { back->Step(); });
 }
 
-void KeyboardBack::PressedAnywhere(void* self, unsigned long time) {
+void KeyboardBack::PressedAnywhere(void* self) {
   auto* back = static_cast<KeyboardBack*>(self);
-  if (back->m_back.phase == Phase::kNone) return;
-  back->m_back.presses.push_back(time);
-  // A press on the tray icon reaches the program right after: weighed once it is handled.
-  if (back->m_weighing) return;
-  back->m_weighing = true;
-  back->m_later.CallAfter([back] { back->WeighPresses(); });
-}
-
-void KeyboardBack::WeighPresses() {
-  m_weighing = false;
-  std::vector<unsigned long> presses;
-  presses.swap(m_back.presses);
-  for (unsigned long time : presses)
-    if (std::find(m_back.clicks.begin(), m_back.clicks.end(), time) == m_back.clicks.end()) {
-      End("the user pressed");
-      return;
-    }
-  // Clicks on the tray icon only: the bring-back goes on.
-  Step();
+  if (back->m_back.phase != Phase::kNone) back->End("the user pressed");
 }
 
 bool KeyboardBack::Join() {
   if (m_back.phase == Phase::kNone) return false;
-  m_back.clicks.push_back(activation::TimeInHand());
   TRACE_INFO("click part of the bring-back");
   return true;
 }
@@ -215,7 +196,6 @@ void KeyboardBack::Give(wxTopLevelWindow* main) {
   m_back.top = static_cast<wxTopLevelWindow*>(top);
   // The user's click (the tray's); else the window manager brought the main window back.
   m_back.click = activation::TimeInHand();
-  if (m_back.click) m_back.clicks.push_back(m_back.click);
   TRACE_INFO("keyboard back to %s, clicked at %lu", m_back.top->GetTitle().utf8_str().data(), m_back.click);
   m_back.before = activation::WithKeyboardOnDisplay();
   m_back.phase = Phase::kToMap;
@@ -249,8 +229,8 @@ void KeyboardBack::Step() {
   // (the main window shown again, made active).
   const unsigned long time = Later(m_back.click, Later(activation::ShownAgainAt(), activation::MadeActiveAt()));
   if (!time) return;
-  // A press the display has made and the program has yet to weigh: weighed first.
-  if (!m_back.presses.empty() || activation::PressPending()) return;
+  // A press the display has made and the program has yet to hear of: heard first.
+  if (activation::PressPending()) return;
   // The display's own answer: the keyboard in the window already, or elsewhere while the window
   // manager has yet to make the main window active, and the root's word of it with its time.
   const unsigned long holder = activation::WithKeyboardOnDisplay();

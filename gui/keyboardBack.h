@@ -73,18 +73,14 @@ class KeyboardBack : private wxEventFilter {
     // The map awaited (the signal's number); whether presses anywhere are heard.
     unsigned long waiting = 0;
     bool hearingPresses = false;
-    // The presses heard anywhere, not yet weighed; the tray's clicks that are part of it.
-    std::vector<unsigned long> presses;
-    std::vector<unsigned long> clicks;
   };
 
   int FilterEvent(wxEvent& event) override;
   void Pressed(wxWindow* in);
   void Activated(wxTopLevelWindow* window, bool active);
   static void Heard(void* self, unsigned long window);
-  static void PressedAnywhere(void* self, unsigned long time);
+  static void PressedAnywhere(void* self);
   static void Mapped(void* self);
-  void WeighPresses();
   void Step();
   void End(const char* why);
   void GiveWindowItsOwn(wxTopLevelWindow* window);
@@ -112,11 +108,10 @@ class KeyboardBack : private wxEventFilter {
   std::vector<wxWeakRef<wxWindow>> m_held;
 
   BringBack m_back;
-  // The bring-back's bound once its window is on the display, and the presses weighed once the
-  // events already come from the display are handled (a click on the tray icon among them).
+  // The bring-back's bound once its window is on the display; the window manager's acts weighed
+  // once the events already come from the display are handled.
   wxEvtHandler m_later;
   wxTimer m_bound;
-  bool m_weighing = false;
 };
 
 #endif
