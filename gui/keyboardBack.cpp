@@ -23,7 +23,11 @@ unsigned long Later(unsigned long a, unsigned long b) {
 
 KeyboardBack::KeyboardBack() {
   m_bound.SetOwner(&m_later);
-  m_later.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { End("the bring-back is over"); });
+  m_later.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    // Heard in time, but the program was too busy drawing its windows to weigh it yet.
+    if (m_back.unweighed) Step();
+    End("the bring-back is over");
+  });
 }
 
 KeyboardBack::~KeyboardBack() {
@@ -94,6 +98,7 @@ void KeyboardBack::Heard(void* self, unsigned long window) {
     return;
   }
   // Heard as the display's events come in: weighed once the tool kit has them too.
+  back->m_back.unweighed = true;
   back->m_later.CallAfter([back] { back->Step(); });
 }
 
@@ -213,6 +218,7 @@ void KeyboardBack::Step() {
   wxTopLevelWindow* top = m_back.top.get();
   wxTopLevelWindow* main = m_back.main.get();
   if (m_back.phase == Phase::kNone || m_back.phase == Phase::kDone) return;
+  m_back.unweighed = false;
   if (!top || !main || top->IsBeingDeleted() || !top->IsShown()) {
     End("its window went");
     return;

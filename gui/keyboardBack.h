@@ -73,6 +73,8 @@ class KeyboardBack : private wxEventFilter {
     // The map awaited (the signal's number); whether presses anywhere are heard.
     unsigned long waiting = 0;
     bool hearingPresses = false;
+    // An activation heard on the root and not yet weighed: weighed before the bound ends it.
+    bool unweighed = false;
   };
 
   int FilterEvent(wxEvent& event) override;
