@@ -463,6 +463,9 @@ class Manager : public wxEvtHandler {
   // Whether the room is a one-to-one room the user is neither in nor asking for: what the server
   // sends of it (traced as `what`) is dropped, the user having left it meanwhile.
   bool OutOfPrivateRoom(const std::string& room, const char* what) const;
+  // The server's answers about rooms so far. A room's history comes right behind the answer
+  // letting the user in, and its lines carry this count, the sending of the history they came with.
+  unsigned long m_roomAnswers = 0;
   std::vector<std::string> m_openedRooms;
   std::map<std::string, std::string> m_privateRoomTexts;
   int m_privateRoomCounter = 0;

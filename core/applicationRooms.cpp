@@ -112,12 +112,13 @@ bool Manager::TakeRoomAnswer(const std::string& site) {
   // it still held of an ended link on the next one, ahead of anything that link asks. An answer
   // about a room, of whatever kind, is therefore taken as follows:
   // - the room is asked for on this link: the answer to the user's request;
-  // - the user left the room while asking for it, on this link or on the last ended one (its page
+  // - the user left the room while asking for it, on this link or on an ended one (its page
   //   closed before the answer, or the link ended with the room still asked for and the room was
   //   not asked for again): a late answer, dropped with what comes behind it;
   // - otherwise the server, or the other person of a one-to-one room, opens the room. A request
-  //   of the last ended link counts only until this link has answered a request of its own (the
+  //   of an ended link counts until a later link has answered a request of its own (the
   //   protocols every log-in asks for, or a room): what the server held back came before that.
+  //   Links that ended before that, and attempts that never logged in, change nothing.
   // Each answer settles one request: once the user's requests have their answers, the next
   // answer is an opening, also of a room whose late answer was dropped.
   // The message alone cannot tell a late answer from the other person opening the room: in the
@@ -140,6 +141,7 @@ bool Manager::TakeRoomAnswer(const std::string& site) {
 void Manager::SubscribeChatRoomAck(const std::string& site, long answer) {
   MANAGER_GUI_THREAD_ONLY();
   TRACE_START_ARGS("%s, %ld", site.c_str(), answer);
+  ++m_roomAnswers;
   if (!TakeRoomAnswer(site)) {
     TRACE_END_RESULT("(skip)");
     return;
@@ -414,7 +416,8 @@ void Manager::ReceiveMessage(const std::string& site, const std::string& login, 
   // The first word in a one-to-one room the other user opened opens it here too.
   if (HasPrivatePrefix(site) && !HasSubscribedTo(site) && login != GetLogin() && !IsPrivateChatRoom(site).empty())
     CreateVirtualChatRoomAck(login, site, SubscribeStatus_subscribed);
-  PostOwned(wxEVT_RECEIVE_NEW_MESSAGE, 0, new Message(site, login, nickname, text, time, history));
+  PostOwned(wxEVT_RECEIVE_NEW_MESSAGE, 0,
+            new Message(site, login, nickname, text, time, history, history ? m_roomAnswers : 0));
 }
 
 bool Manager::SendMessage(const std::string& room, const std::string& text) {
@@ -474,7 +477,9 @@ void Manager::KeyTyped(const std::string& room, bool typing) {
   TRACE_START_ARGS("%s, %d", room.c_str(), typing ? 1 : 0);
   ClientSideRequest* client = Client();
   if (m_connected && client) {
-    if (!HasSubscribedTo(room)) SubscribeChatRoom(room);
+    // The user typing asks for a room she is not in; the word that she stopped, which her input
+    // sends by itself, asks for none: a room the server refused is asked for again by her alone.
+    if (typing && !HasSubscribedTo(room)) SubscribeChatRoom(room);
     client->KeyTyped(m_authKey, room, typing);
   }
   TRACE_END();

@@ -109,11 +109,13 @@ void RoomRequests::Spoken(const std::string& room) {
 void RoomRequests::LinkEnded() {
   for (auto found = m_records.begin(); found != m_records.end();) {
     Record& record = found->second;
-    // What the link before left goes: only this link's requests are still to be answered.
-    const bool waiting = record.state == State::kAsked || record.state == State::kLeftWhileAsked;
+    // What earlier links left is still held unless this link had answers of its own, which came
+    // after it: a link that ends before the server delivered anything forgets nothing.
+    const bool waiting = record.state == State::kAsked || record.state == State::kLeftWhileAsked ||
+                         record.state == State::kAskedOnEndedLink;
     record.state = State::kAskedOnEndedLink;
     record.focus = false;
-    record.held = record.asked;
+    record.held += record.asked;
     record.asked = 0;
     if (waiting && Awaited(record)) ++found;
     else found = m_records.erase(found);

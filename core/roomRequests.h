@@ -8,13 +8,15 @@
 //   asked --Leave--> left while asked --its answer--> answer dropped
 //   asked, left while asked --the link ends--> asked on an ended link
 //   asked on an ended link --its late answer--> answer dropped
-//   asked on an ended link --the new link's first answers are in, or it ends too--> (none)
+//   asked on an ended link --a later link's own first answers are in--> (none)
 //   answer dropped --a later answer, someone speaks in the room, or the link ends--> (none)
 // Asking again makes any record but `in` asked; someone speaking in the room forgets a record
 // that only says the user left it.
 //
 // The server answers each request once, a link's requests in their order, and delivers what it
-// still held of an ended link on the next one, ahead of that link's own answers. A record counts
+// still held of an ended link on the next one, ahead of that link's own answers; a link that ends
+// before the server delivered anything on it (an attempt that never logged in among them) leaves
+// all of that held for the one after. A record counts
 // the answers still to come for it, so that each answer is matched to its request: an answer
 // with none to come is the server or the other person opening the room, whatever the user did
 // with an earlier request; a user who left the room drops the answers of all the requests she
@@ -75,8 +77,8 @@ class RoomRequests {
   // Someone else speaks in the room: it is no longer one the user left, once no answer of hers
   // is to come.
   void Spoken(const std::string& room);
-  // The link ends: the user is in no room; what was still asked for becomes asked on an ended
-  // link, in place of what the link before left.
+  // The link ends (or an attempt fails): the user is in no room; what was still asked for
+  // becomes asked on an ended link, beside what earlier links left that the server still holds.
   void LinkEnded();
   // The new link has answered one of its own requests: the server has delivered whatever it
   // still held of the ended link's, and no later answer is a late one.
@@ -88,7 +90,8 @@ class RoomRequests {
     bool focus = false;
     // When the user entered the room (counted): the rooms are listed in that order.
     uint64_t entered = 0;
-    // Requests for the room not answered yet: of the current link, and of the last ended one.
+    // Requests for the room not answered yet: of the current link, and of the ended ones whose
+    // answers the server still holds.
     unsigned asked = 0;
     unsigned held = 0;
   };

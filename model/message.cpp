@@ -3,8 +3,15 @@
 #include "model/log.h"
 
 Message::Message(const std::string& site_, const std::string& login_, const std::string& nickname_,
-                 const std::string& text_, time_t time_, bool history_)
-    : login(login_), nickname(nickname_), text(text_), site(site_), time(time_), admin(false), history(history_) {
+                 const std::string& text_, time_t time_, bool history_, unsigned long delivery_)
+    : login(login_),
+      nickname(nickname_),
+      text(text_),
+      site(site_),
+      time(time_),
+      admin(false),
+      history(history_),
+      delivery(delivery_) {
 }
 
 Message::Message(const std::string& site_, const std::string& text_)
@@ -20,3 +27,4 @@ std::string Message::GetSite() const { return site; }
 time_t Message::GetTime() const { return time; }
 bool Message::IsAdminMessage() const { return admin; }
 bool Message::IsHistory() const { return history; }
+unsigned long Message::GetDelivery() const { return delivery; }

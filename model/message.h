@@ -9,8 +9,10 @@
 
 class Message : public wxObject {
  public:
+  // `delivery` tells a line of the room's history which of the server's sendings of that history
+  // it came with: the lines sent behind one answer letting the user in share it.
   Message(const std::string& site, const std::string& login, const std::string& nickname, const std::string& text,
-          time_t time, bool history);
+          time_t time, bool history, unsigned long delivery = 0);
   // A notice of the room: no sender, time 0, administrative.
   Message(const std::string& site, const std::string& text);
   ~Message() override;
@@ -22,6 +24,7 @@ class Message : public wxObject {
   time_t GetTime() const;
   bool IsAdminMessage() const;
   bool IsHistory() const;
+  unsigned long GetDelivery() const;
 
  private:
   std::string login;
@@ -31,6 +34,7 @@ class Message : public wxObject {
   time_t time;
   bool admin;
   bool history;
+  unsigned long delivery = 0;
 };
 
 #endif

@@ -121,11 +121,14 @@ class ChatRoomPanel : public wxPanel, public EntryListener {
     wxString linkText;
     std::string linkTarget;
     size_t paragraphs = 0;  // what it takes in the display, once written
-    bool repeated = false;  // a line of the room's history has been recognised as this one
+    bool saidHere = false;        // the user's own, shown as she said it, with this computer's time
+    unsigned long delivery = 0;   // the sending of the room's history it came with; 0 for none
+    unsigned long answered = 0;   // the last sending of the history in which it stood for a line
   };
-  // True when the history line is one the page shows already (each shown line answers for one
-  // history line); it is then not written again.
-  bool ShowsAlready(const Message& message);
+  // The page's count of the sendings of the room's history, the one the message came with.
+  unsigned long DeliveryOf(const Message& message);
+  // True when the history line is one the page shows already; it is then not written again.
+  bool ShowsAlready(const Message& message, unsigned long delivery);
 
   void SetUpStyles();
   void Build(wxWindow* parent);
@@ -221,6 +224,9 @@ class ChatRoomPanel : public wxPanel, public EntryListener {
   wxLongLong m_roundEnded = 0;
   std::chrono::nanoseconds m_roundWork{};
   std::set<std::string> m_sendersDue;  // logins whose rows wait for the idle time
+  // The sendings of the room's history so far, and the controller's mark of the last one.
+  unsigned long m_deliveries = 0;
+  unsigned long m_deliveryMark = 0;
 };
 
 #endif

@@ -40,6 +40,11 @@ const wxLongLong kShortestRestMs = 20;
 const wxLongLong kLongestRestMs = 250;
 // Other users' smileys are shown no larger than this.
 const int kLargestSmiley = 256;
+// The user's own line shows at once with this computer's time; the server stamps its copy when
+// the line reaches it, at most as long after as a line may wait to go out (a lost link is found
+// within two minutes), give or take what the two clocks differ by.
+const time_t kLongestOnItsWay = 120;
+const time_t kClocksApart = 60;
 
 // When the current turn's writing began; 0 when nothing was written since the loop was idle.
 wxLongLong g_turnStarted = 0;
@@ -99,8 +104,11 @@ void ChatRoomPanel::AddMessage(Message* message) {
     return;
   }
   // Entering the room again brings its history, which holds lines the page showed already.
-  if (message->IsHistory() && ShowsAlready(*message)) return;
+  const unsigned long delivery = message->IsHistory() ? DeliveryOf(*message) : 0;
+  if (delivery && ShowsAlready(*message, delivery)) return;
   Line line;
+  line.delivery = delivery;
+  line.saidHere = !delivery && message->GetLogin() == m_manager->GetLogin();
   line.login = message->GetLogin();
   line.nickname = message->GetNickname();
   line.text = message->GetText();
@@ -116,14 +124,29 @@ void ChatRoomPanel::AddMessage(Message* message) {
   m_sendersDue.insert(login);
 }
 
-bool ChatRoomPanel::ShowsAlready(const Message& message) {
-  // The user's own lines were shown with this computer's time, the others' with the server's.
-  const bool own = message.GetLogin() == m_manager->GetLogin();
+// The server sends the room's history behind each answer letting the user in; the controller
+// marks the lines of one sending alike.
+unsigned long ChatRoomPanel::DeliveryOf(const Message& message) {
+  if (m_deliveries == 0 || message.GetDelivery() != m_deliveryMark) {
+    m_deliveryMark = message.GetDelivery();
+    ++m_deliveries;
+  }
+  return m_deliveries;
+}
+
+bool ChatRoomPanel::ShowsAlready(const Message& message, unsigned long delivery) {
+  const time_t at = message.GetTime();
   for (std::deque<Line>* lines : {&m_written, &m_pending}) {
     for (Line& line : *lines) {
-      if (line.notice || line.repeated || line.login != message.GetLogin() || line.text != message.GetText()) continue;
-      if (!own && line.time != message.GetTime()) continue;
-      line.repeated = true;
+      // The lines of one sending are as many lines, alike or not; a line shown stands for one
+      // line of each sending.
+      if (line.notice || line.delivery == delivery || line.answered == delivery) continue;
+      if (line.login != message.GetLogin() || line.text != message.GetText()) continue;
+      // The server's lines carry its time; the user's own, as she said them, this computer's.
+      if (line.saidHere ? at < line.time - kClocksApart || at > line.time + kLongestOnItsWay + kClocksApart
+                        : at != line.time)
+        continue;
+      line.answered = delivery;
       return true;
     }
   }

@@ -287,6 +287,24 @@ TEST(ManagerRooms, MessagesWithSmileysAndTyping) {
   s.manager->RemoveSmiley(empty);
   delete cat;
   delete empty;
+  // A room the server refuses is asked for again only by the user: her typing there asks for it,
+  // the notice that she stopped, which her input sends by itself some seconds later, does not.
+  const std::pair<std::string, long> refusals[] = {{"http://refusing.example/", SubscribeStatus_failed},
+                                                   {"http://banning.example/", SubscribeStatus_banned},
+                                                   {"prv://parlavox/alice:bob", SubscribeStatus_blocked}};
+  for (const auto& refused : refusals) {
+    s.manager->KeyTyped(refused.first, true);
+    ASSERT_TRUE(s.Got(C2S_Request_PR_suburl));
+    ASSERT_TRUE(s.Got(C2S_Request_PR_keytyped));
+    s.Send(S2C_Request_PR_suburlack, [&](Choice& c) {
+      Fill(&c.suburlack.site, refused.first);
+      c.suburlack.answer = refused.second;
+    });
+    EXPECT_EQ(1u, s.Lines().size());
+    s.manager->KeyTyped(refused.first, false);
+    EXPECT_TRUE(s.Got(C2S_Request_PR_keytyped)) << refused.first;
+    EXPECT_TRUE(s.Quiet()) << refused.first;
+  }
 }
 
 TEST(ManagerRooms, APrivateRoomAndItsInvitations) {
@@ -405,14 +423,15 @@ TEST(ManagerRooms, APrivateRoomAndItsInvitations) {
 }
 
 // A room asked for and closed before the server answered, or asked for on a link that ended
-// before it answered and the answer delivered on the next link: with the room closed meanwhile
-// (on line or off), the answer opens no room of any kind, with the members and history behind
-// it, and a line typed there asks for the room first. The dropped answer drops only what comes
-// with it: a later opening, by the other person or by the server (as when the user accepts an
-// invitation), opens the room with its history, on the same link or on the new one; a room asked
-// for twice and closed twice drops both answers first. Such a request shadows no later session
-// either: once the new link has answered its own first request (the protocols every log-in asks
-// for), or a session later, the room opened from the other side opens.
+// before it answered and the answer delivered on a later link (after log-in attempts the server
+// cut after `connect`, or a link that ended before the server delivered anything): with the room
+// closed meanwhile (on line or off), the answer opens no room of any kind, with the members and
+// history behind it, and a line typed there asks for the room first. The dropped answer drops
+// only what comes with it: a later opening, by the other person or by the server (as when the
+// user accepts an invitation), opens the room with its history, on the same link or on the new
+// one; a room asked for twice and closed twice drops both answers first. Such a request shadows
+// no later session either: once a new link has answered its own first request (the protocols
+// every log-in asks for), the room opened from the other side opens.
 TEST(ManagerRooms, AnAnswerOfAnEndedLinkOpensNoClosedRoomAndShadowsNoLaterSession) {
   Session s;
   ASSERT_TRUE(s.link);
@@ -427,12 +446,19 @@ TEST(ManagerRooms, AnAnswerOfAnEndedLinkOpensNoClosedRoomAndShadowsNoLaterSessio
     bool opens;
     int asks = 1;            // the room asked for and closed as many times before the answers
     bool openedLater = false;  // after the dropped answer, the other person or the server opens it
+    int failed = 0;            // log-in attempts cut after `connect` before the first new link
+    bool answeredBetween = false;  // the links before the last answer their log-in's request
   } rows[] = {
       {pair, kWhileAsked, 1, false, false},   {site, kWhileAsked, 1, false, false},
       {several, kWhileAsked, 1, false, false}, {pair, kOffline, 1, false, false},
       {site, kOffline, 1, false, false},      {several, kOffline, 1, false, false},
       {pair, kOffline, 1, true, true},        {pair, kNotClosed, 1, true, true},
-      {pair, kOffline, 2, false, true},
+      {pair, kOffline, 2, false, false},      {several, kOffline, 2, false, false},
+      {pair, kWhileAsked, 2, false, false},   {several, kWhileAsked, 2, false, false},
+      {pair, kOffline, 2, false, true, 1, false, 0, true},
+      {pair, kWhileAsked, 1, false, false, 1, false, 1},  {several, kWhileAsked, 1, false, false, 1, false, 1},
+      {pair, kWhileAsked, 1, false, false, 1, false, 2},  {several, kWhileAsked, 1, false, false, 1, false, 2},
+      {pair, kOffline, 2, false, false, 1, false, 1},     {several, kOffline, 1, false, false, 1, true, 2},
       {pair, kWhileAsked, 0, false, false, 1, true},    {several, kWhileAsked, 0, false, false, 1, true},
       {pair, kWhileAsked, 1, false, false, 1, true},    {several, kWhileAsked, 1, false, false, 1, true},
       {several, kWhileAsked, 0, false, false, 2, true}, {pair, kWhileAsked, 0, false, false, 2, true},
@@ -441,7 +467,8 @@ TEST(ManagerRooms, AnAnswerOfAnEndedLinkOpensNoClosedRoomAndShadowsNoLaterSessio
     const std::string& room = row.room;
     SCOPED_TRACE(room + " closed " + std::to_string(row.closed) + " new links " + std::to_string(row.newLinks) +
                  (row.protocolsFirst ? " protocols first" : "") + " asks " + std::to_string(row.asks) +
-                 (row.openedLater ? " opened later" : ""));
+                 (row.openedLater ? " opened later" : "") + " failed " + std::to_string(row.failed) +
+                 (row.answeredBetween ? " answered between" : ""));
     Online(s, "erin");
     s.Lines();
     for (int ask = 0; ask < row.asks; ++ask) {
@@ -457,8 +484,16 @@ TEST(ManagerRooms, AnAnswerOfAnEndedLinkOpensNoClosedRoomAndShadowsNoLaterSessio
     for (int link = 0; link < row.newLinks; ++link) {
       s.manager->Disconnect(false, true);
       if (link == 0 && row.closed == kOffline) s.manager->UnsubscribeChatRoom(room);
+      for (int attempt = 0; link == 0 && attempt < row.failed; ++attempt) {
+        std::shared_ptr<TestConnection> cut = s.Attempt(*s.server);
+        ASSERT_TRUE(cut);
+        cut->Close(false);
+        ASSERT_TRUE(s.WaitFor([&] { return s.manager->IsDisconnected(); }));
+      }
       ASSERT_TRUE(s.link = s.LogIn(*s.server));
       ASSERT_TRUE(s.Await(*s.link, C2S_Request_PR_clientinfo, true));
+      if (row.answeredBetween && link + 1 < row.newLinks)
+        s.Send(S2C_Request_PR_availablemessengerprotocols, [](Choice&) {});
       s.Lines();
     }
     if (row.protocolsFirst) s.Send(S2C_Request_PR_availablemessengerprotocols, [](Choice&) {});
@@ -513,13 +548,17 @@ TEST(ManagerRooms, AnAnswerOfAnEndedLinkOpensNoClosedRoomAndShadowsNoLaterSessio
       s.Lines();
       continue;
     }
-    // Not in the room: a line typed there asks for it first.
+    // Not in the room: a line typed there asks for it first. Closed again, its answer is dropped,
+    // and no request is left for the next row.
     ASSERT_TRUE(s.manager->SendMessage(room, "typed"));
     EXPECT_TRUE(s.Got(C2S_Request_PR_suburl));
     EXPECT_TRUE(s.Got(C2S_Request_PR_sendmessage));
     s.manager->UnsubscribeChatRoom(room);
     ASSERT_TRUE(s.Got(C2S_Request_PR_unsuburl));
     s.Lines();
+    s.Send(S2C_Request_PR_suburlack, [&](Choice& c) { Fill(&c.suburlack.site, room); });
+    EXPECT_EQ(std::vector<std::string>{}, s.Lines());
+    EXPECT_FALSE(s.manager->HasSubscribedTo(room));
   }
 }
 

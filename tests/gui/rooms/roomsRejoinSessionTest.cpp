@@ -6,7 +6,8 @@
 // once however the user types, and the typing line of a room that closes on a ban, or that needs
 // more than two lines; a room refused at the next log-in takes no more lines. And the answer to
 // a request of an ended link, which the server delivers on the next one: it opens no room the
-// user closed meanwhile, and shadows no later session.
+// user closed meanwhile, and shadows no later session. And a room's history, which shows each
+// of its lines once however often the server sends it.
 #include <gtest/gtest.h>
 #include <wx/eventfilter.h>
 #include <wx/uiaction.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,6 +103,13 @@ class RoomsRejoinSession : public programtest::ProgramSession {
     return size_t(std::count_if(lines.begin() + long(std::min(from, lines.size())), lines.end(),
                                 [&](const std::string& line) { return line.compare(0, start.size(), start) == 0; }));
   }
+  // Where the first line from `from` on that starts so stands in the journal (its size if none).
+  size_t Position(const std::string& start, size_t from) {
+    const programtest::Lines lines = Journal();
+    for (size_t at = from; at < lines.size(); ++at)
+      if (lines[at].compare(0, start.size(), start) == 0) return at;
+    return lines.size();
+  }
   static bool Editable(ChatRoomPanel* page) {
     return page->GetWriteMessagePanel()->GetTextCtrl()->IsEditable() && !page->IsClosed();
   }
@@ -143,6 +152,21 @@ class RoomsRejoinSession : public programtest::ProgramSession {
       port->ProcessRequest(*line);
     }
     ASSERT_TRUE(Until([] { return GetManager()->IsConnected(); }));
+  }
+  // Alice's "Click to connect" meets a server that takes the connection and closes it once the
+  // log-in request came: the attempt fails.
+  void LogInCutAfterConnect() {
+    testserver::TestCa authority("Parlavox cutting authority");
+    std::ofstream(DataDir() + "parlavox.pem", std::ios::app) << authority.CertPem();
+    testserver::TestServer::Options options;
+    options.identity = authority.Issue(PARLAVOX_SERVER_HOST);
+    testserver::TestServer cutting(options);
+    GetManager()->Connect("alice", "alice", false, "127.0.0.1", cutting.Port(), true, false);
+    std::shared_ptr<testserver::TestConnection> link;
+    ASSERT_TRUE(Until([&] { return bool(link = cutting.Accept(testserver::Millis(5))); }));
+    ASSERT_TRUE(Until([&] { return bool(link->Expect(C2S_Request_PR_connect, testserver::Millis(5))); }));
+    link->Close(false);
+    ASSERT_TRUE(Until([] { return GetManager()->IsDisconnected(); }));
   }
   // Real keys in the room's input, then Enter: true once the line went out.
   bool TypeLine(ChatRoomPanel* page, const std::string& text, size_t from) {
@@ -280,6 +304,73 @@ TEST_F(RoomsRejoinSession, AfterANewLogInOpenRoomsAreEnteredOnceAndNothingShowsT
   EXPECT_FALSE(Rooms()->IsChatRoomOpened(site));
 }
 
+// The server sends a room's history behind each answer letting the user in, and one second may
+// hold two lines alike; the user's own lines show with this computer's time, their copies in the
+// history with the server's. Each line shows once, however often the history comes.
+TEST_F(RoomsRejoinSession, EachLineOfARoomsHistoryShowsOnceHoweverOftenItComes) {
+  struct Said {
+    const char* login;
+    const char* text;
+    long ago;  // seconds before the row began
+  };
+  const struct {
+    const char* ownFirst;  // alice's line, said on the page before the history comes
+    std::vector<Said> history;
+    int deliveries;
+    std::vector<std::pair<const char*, int>> shown;
+  } rows[] = {
+      {nullptr, {{"bob", "alike", 9}, {"bob", "alike", 9}, {"bob", "later", 8}, {"bob", "later", 7}}, 1,
+       {{"alike", 2}, {"later", 2}}},
+      {nullptr, {{"alice", "mine", 400}, {"alice", "mine", 9}}, 1, {{"mine", 2}}},
+      {"said here", {{"alice", "said here", 400}}, 1, {{"said here", 2}}},
+      {nullptr, {{"bob", "one", 60}, {"alice", "two", 50}}, 2, {{"one", 1}, {"two", 1}}},
+      {nullptr, {{"bob", "uno", 60}, {"bob", "uno", 60}, {"alice", "dos", 50}}, 3, {{"uno", 2}, {"dos", 1}}},
+  };
+  const auto deliver = [](const std::string& room, const char* login, const char* text, time_t at, bool history) {
+    auto line = testserver::NewS2C(S2C_Request_PR_message);
+    testserver::Fill(&line->choice.message.site, room);
+    testserver::Fill(&line->choice.message.login, login);
+    testserver::Fill(&line->choice.message.message, text);
+    line->choice.message.time = at;
+    if (history) line->choice.message.history = asn1::NewValue<BOOLEAN_t>(1);
+    GetManager()->CurrentLinkPort()->ProcessRequest(*line);
+  };
+  // One room for all: the rows' lines differ.
+  const std::string room = "http://www.history.example/";
+  ChatRoomPanel* page = EnterRoom(room);
+  int row = 0;
+  for (const auto& r : rows) {
+    const std::string live = "live " + std::to_string(++row);
+    const time_t begun = time(nullptr);
+    ASSERT_TRUE(!r.ownFirst || GetManager()->SendMessage(room, r.ownFirst));
+    for (int i = 0; i < r.deliveries; ++i) {
+      auto ack = testserver::NewS2C(S2C_Request_PR_suburlack);
+      testserver::Fill(&ack->choice.suburlack.site, room);
+      GetManager()->CurrentLinkPort()->ProcessRequest(*ack);
+      for (const Said& said : r.history) deliver(room, said.login, said.text, begun - said.ago, true);
+    }
+    // A live line behind them: once it shows, so has everything before it.
+    deliver(room, "bob", live.c_str(), begun, false);
+    ASSERT_TRUE(page && Showing(page, "says:\n" + live + "\n")) << live;
+    for (const auto& line : r.shown)
+      EXPECT_EQ(line.second, Occurrences(Shown(page), wxString("says:\n") + line.first + "\n"))
+          << live << "\n" << Shown(page);
+  }
+  // Asked for, left, asked, left and asked again before the first answer: three times the history.
+  TestUser& bob = LogIn("bob");
+  const std::string site = "http://www.history-thrice.example/";
+  ASSERT_TRUE(Enter(bob, site));
+  bob.Link().SendMessage(bob.Key(), site, "bob before");
+  ASSERT_TRUE(bob.Sync());
+  const size_t mark = JournalSize();
+  for (int i = 0; i < 5; ++i) i % 2 ? Frame()->UnsubscribeChatRoom(site) : Frame()->SubscribeChatRoom(site);
+  ASSERT_TRUE(
+      Until([&] { return Count("alice suburl site=\"" + site + "\"", mark) == 3 && Rooms()->GetChatRoom(site); }));
+  bob.Link().SendMessage(bob.Key(), site, "bob after");
+  ASSERT_TRUE(Showing(Rooms()->GetChatRoom(site), "bob after"));
+  EXPECT_EQ(1, Occurrences(Shown(Rooms()->GetChatRoom(site)), "says:\nbob before\n"));
+}
+
 TEST_F(RoomsRejoinSession, ANewPrivateRoomIsAskedForOnce) {
   TestUser& bob = LogIn("bob");
   Befriend(bob);
@@ -382,9 +473,10 @@ TEST_F(RoomsRejoinSession, AClosedRoomStaysClosedOnItsOldAnswerAfterANewLogIn) {
   const std::string pair = GetManager()->GetPrivateChatRoomNameWith("bob");
   const std::string site = "http://www.late-answer.example/";
   ASSERT_TRUE(Enter(bob, site));
-  // The old answer, delivered on the next link with bob and the room's history, opens nothing,
-  // and nothing goes out for the room.
-  const auto oldAnswerOpensNothing = [&](const std::string& room) {
+  // The old answer, delivered on the next link with bob and the room's history (past a failed
+  // attempt, if cut), opens nothing, and nothing goes out for the room.
+  const auto oldAnswerOpensNothing = [&](const std::string& room, bool cut) {
+    if (cut) LogInCutAfterConnect();
     const size_t from = JournalSize();
     LogInAgainWithOldAnswer(room);
     ASSERT_TRUE(bob.Sync());
@@ -396,19 +488,41 @@ TEST_F(RoomsRejoinSession, AClosedRoomStaysClosedOnItsOldAnswerAfterANewLogIn) {
     }
     EXPECT_EQ(0u, Count("alice suburl site=\"" + room + "\"", from) +
                       Count("alice sendmessage site=\"" + room + "\"", from));
+    if (cut) {
+      // Asked for again, the room opens, and the line typed there goes out after the request for
+      // the room, and reaches bob.
+      Frame()->CreateVirtualChatRoom("bob");
+      Rooms()->OnKeyTyped(room, true);
+      ChatRoomPanel* page = nullptr;
+      ASSERT_TRUE(Until([&] {
+        return (page = Rooms()->GetChatRoom(room)) && Editable(page) && GetManager()->HasSubscribedTo(room);
+      }));
+      EXPECT_TRUE(TypeLine(page, "typed once asked again", from));
+      EXPECT_LT(Position("alice suburl site=\"" + room + "\"", from),
+                Position("alice sendmessage site=\"" + room + "\" message=\"typed once asked again\"", from));
+      EXPECT_TRUE(bob.Wait(S2C_Request_PR_message, [](const S2C_Request_t& r) {
+        return standintest::Str(r.choice.message.message) == "typed once asked again";
+      }));
+    }
     LogOutAndBackIn();
   };
   // The room with bob asked for ("Send a message", a letter typed), its tab closed before the
-  // server's answer and the connection ended, in one go: the answer finds the link gone.
-  size_t mark = JournalSize();
-  Frame()->CreateVirtualChatRoom("bob");
-  ASSERT_TRUE(Rooms()->IsChatRoomOpened(pair));
-  Rooms()->OnKeyTyped(pair, true);
-  Rooms()->CloseChatRoom(pair);
-  LogOutAndBackIn();
-  EXPECT_TRUE(AwaitJournal("alice suburl site=\"" + pair + "\"", mark));
-  EXPECT_TRUE(AwaitJournal("alice unsuburl site=\"" + pair + "\"", mark));
-  oldAnswerOpensNothing(pair);
+  // server's answer and the connection ended, in one go: the answer finds the link gone. The
+  // second time, the first attempt to log in again fails (the server cuts it after `connect`).
+  size_t mark = 0;
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "an attempt cut" : "no attempt cut");
+    if (cut) LogInAgain();
+    mark = JournalSize();
+    Frame()->CreateVirtualChatRoom("bob");
+    ASSERT_TRUE(Rooms()->IsChatRoomOpened(pair));
+    Rooms()->OnKeyTyped(pair, true);
+    Rooms()->CloseChatRoom(pair);
+    LogOutAndBackIn();
+    EXPECT_TRUE(AwaitJournal("alice suburl site=\"" + pair + "\"", mark));
+    EXPECT_TRUE(AwaitJournal("alice unsuburl site=\"" + pair + "\"", mark));
+    oldAnswerOpensNothing(pair, cut);
+  }
 
   // The site's room, open at a log-out, asked for again by the next log-in and closed before the
   // answer, and that session ended at once too.
@@ -427,7 +541,7 @@ TEST_F(RoomsRejoinSession, AClosedRoomStaysClosedOnItsOldAnswerAfterANewLogIn) {
   }
   EXPECT_TRUE(AwaitJournal("alice unsuburl site=\"" + site + "\"", mark));
   Settle();
-  oldAnswerOpensNothing(site);
+  oldAnswerOpensNothing(site, false);
 }
 
 // A private room of several, open at a log-out, asked for again by the next log-in and closed
