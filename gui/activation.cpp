@@ -22,15 +22,13 @@ GdkWindow* DisplayWindow(wxTopLevelWindow* window) {
   return window && window->GetHandle() ? gtk_widget_get_window(window->GetHandle()) : nullptr;
 }
 
-// The X window of the main window, and when the window manager last changed its state (iconised
-// it, showed it again); when it last gave one of the program's windows the keyboard.
+// The X window of the main window; when the window manager first showed it again and first made
+// it active since it was last hidden.
 unsigned long g_watched = 0;
-unsigned long g_stateChanged = 0;
-unsigned long g_granted = 0;
+unsigned long g_shownAt = 0;
+unsigned long g_activatedAt = 0;
 
-// The window manager's last activation heard of, and who hears of them.
-unsigned long g_activated = 0;
-unsigned long g_activeWindow = 0;
+// Who hears of the window manager's acts.
 void (*g_heard)(void*, unsigned long) = nullptr;
 void* g_heardData = nullptr;
 
@@ -40,63 +38,66 @@ int g_input = 0;
 void (*g_pressed)(void*) = nullptr;
 void* g_pressedData = nullptr;
 
-// The window the root's _NET_ACTIVE_WINDOW names now; 0 when none.
-unsigned long ActiveWindowOf(Display* display) {
-  static const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-  Atom type = None;
+// The window's property `name` of `type`, the first of its numbers; `none` when it has none.
+unsigned long Property(Display* display, Window window, const char* name, Atom type, unsigned long none) {
+  Atom got = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  unsigned long window = 0;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                         &after, &data) == Success && data && count == 1 && format == 32)
-    window = *reinterpret_cast<unsigned long*>(data);
+  unsigned long value = none;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, type, &got, &format, &count,
+                         &after, &data) == Success && data && count >= 1 && format == 32)
+    value = *reinterpret_cast<unsigned long*>(data);
   if (data) XFree(data);
-  return window;
+  return value;
+}
+
+// Whether the pointer is on one of the program's own windows (its tray icon too): the tool kit
+// tells of a press of a button there itself.
+bool PointerOnProgram(Display* display) {
+  Window root = 0, child = 0, deepest = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned int buttons = 0;
+  for (Window at = DefaultRootWindow(display);
+       XQueryPointer(display, at, &root, &child, &rootX, &rootY, &x, &y, &buttons) && child; at = child)
+    deepest = child;
+  GdkDisplay* own = gdk_x11_lookup_xdisplay(display);
+  return deepest && own && gdk_x11_window_lookup_for_display(own, deepest);
+}
+
+void Heard(unsigned long window) {
+  if (g_heard) g_heard(g_heardData, window);
 }
 
 // Sees every event from the display before the tool kit does, and lets it through. The presses
-// of keys and buttons come through the input extension, and the tool kit keeps their time.
+// of keys and buttons come through the input extension.
 GdkFilterReturn HearTimes(GdkXEvent* xevent, GdkEvent*, gpointer) {
   const auto* event = static_cast<const XEvent*>(xevent);
-  if (event->type == PropertyNotify &&
-      event->xproperty.window == DefaultRootWindow(event->xproperty.display)) {
-    static const Atom active = XInternAtom(event->xproperty.display, "_NET_ACTIVE_WINDOW", False);
-    if (event->xproperty.atom == active) {
-      g_activeWindow = ActiveWindowOf(event->xproperty.display);
-      g_activated = event->xproperty.time;
-      if (g_heard) g_heard(g_heardData, g_activeWindow);
+  if (event->type == PropertyNotify) {
+    Display* display = event->xproperty.display;
+    const Window root = DefaultRootWindow(display);
+    static const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    static const Atom state = XInternAtom(display, "WM_STATE", False);
+    if (event->xproperty.window == root && event->xproperty.atom == active) {
+      const unsigned long window = Property(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW, 0);
+      if (window && window == g_watched && !g_activatedAt) g_activatedAt = event->xproperty.time;
+      Heard(window);
+    } else if (event->xproperty.window == g_watched && event->xproperty.atom == state) {
+      if (Property(display, g_watched, "WM_STATE", state, WithdrawnState) != NormalState) {
+        g_shownAt = g_activatedAt = 0;
+      } else if (!g_shownAt) {
+        g_shownAt = event->xproperty.time;
+        Heard(g_watched);
+      }
     }
-  } else if (event->type == PropertyNotify && event->xproperty.window == g_watched) {
-    static const Atom state = XInternAtom(event->xproperty.display, "WM_STATE", False);
-    if (event->xproperty.atom == state) g_stateChanged = Later(g_stateChanged, event->xproperty.time);
   } else if (event->type == GenericEvent && g_pressed && g_input != 0 && event->xcookie.extension == g_input &&
              (event->xcookie.evtype == XI_RawKeyPress || event->xcookie.evtype == XI_RawButtonPress)) {
-    g_pressed(g_pressedData);
-  } else if (event->type == ClientMessage && event->xclient.format == 32) {
-    static const Atom protocols = XInternAtom(event->xclient.display, "WM_PROTOCOLS", False);
-    static const Atom takeFocus = XInternAtom(event->xclient.display, "WM_TAKE_FOCUS", False);
-    if (event->xclient.message_type == protocols && Atom(event->xclient.data.l[0]) == takeFocus) {
-      const auto time = static_cast<unsigned long>(event->xclient.data.l[1]);
-      g_granted = Later(g_granted, time);
-    }
+    if (event->xcookie.evtype == XI_RawKeyPress || !PointerOnProgram(event->xcookie.display)) g_pressed(g_pressedData);
   }
   return GDK_FILTER_CONTINUE;
 }
 
-unsigned long Pressed() {
-  GdkDisplay* display = gdk_display_get_default();
-  return display && wxGetDisplayInfo().type == wxDisplayX11 ? gdk_x11_display_get_user_time(display) : 0;
-}
-
 }  // namespace
-
-bool IsLater(unsigned long a, unsigned long b) { return int32_t(uint32_t(a) - uint32_t(b)) > 0; }
-
-unsigned long Later(unsigned long a, unsigned long b) {
-  if (a == 0 || b == 0) return a + b;
-  return IsLater(b, a) ? b : a;
-}
 
 bool OnDisplay(wxTopLevelWindow* window) {
   auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
@@ -135,57 +136,30 @@ void HearActivations(void (*heard)(void* data, unsigned long window), void* data
   g_heardData = data;
 }
 
-unsigned long LastActivation(unsigned long* window) {
-  *window = g_activeWindow;
-  return g_activated;
-}
-
-namespace {
-
-enum class Holder { kNoWindow, kProgram, kOtherProgram };
-
-// Who the display gives the keyboard to now, asked of the display itself, not as the program last
-// heard: a window of the program, one the window manager manages for another program, or no
-// program's window at all (none, the root, the window manager's own, which some keep the keyboard
-// in while no window is active).
-Holder KeyboardHolder(Display* display) {
+unsigned long WithKeyboardOnDisplay() {
+  auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
+  if (!display || wxGetDisplayInfo().type != wxDisplayX11) return 0;
   Window focus = None;
   int revert = 0;
   XGetInputFocus(display, &focus, &revert);
-  if (focus == None || focus == PointerRoot) return Holder::kNoWindow;
+  if (focus == None || focus == PointerRoot) return 0;
+  // Up from the window with the keyboard to a top-level one: the program's, or one that the
+  // window manager manages (it has a state).
   static const Atom state = XInternAtom(display, "WM_STATE", False);
+  const unsigned long unmanaged = WithdrawnState + 100;
   const Window root = DefaultRootWindow(display);
   for (Window at = focus; at && at != root;) {
     for (wxWindow* window : wxTopLevelWindows)
-      if (IsWindowOf(static_cast<wxTopLevelWindow*>(window), at)) return Holder::kProgram;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool managed = XGetWindowProperty(display, at, state, 0, 0, False, AnyPropertyType, &type, &format, &count,
-                                            &after, &data) == Success && type != None;
-    if (data) XFree(data);
-    if (managed) return Holder::kOtherProgram;
+      if (IsWindowOf(static_cast<wxTopLevelWindow*>(window), at)) return at;
+    if (Property(display, at, "WM_STATE", state, unmanaged) != unmanaged) return at;
     Window parent = 0, top = 0;
     Window* children = nullptr;
     unsigned int number = 0;
-    if (!XQueryTree(display, at, &top, &parent, &children, &number)) return Holder::kNoWindow;
+    if (!XQueryTree(display, at, &top, &parent, &children, &number)) return 0;
     if (children) XFree(children);
     at = parent;
   }
-  return Holder::kNoWindow;
-}
-
-}  // namespace
-
-bool KeyboardElsewhere() {
-  if (wxGetDisplayInfo().type != wxDisplayX11) return false;
-  return KeyboardHolder(static_cast<Display*>(wxGetDisplayInfo().dpy)) == Holder::kOtherProgram;
-}
-
-bool KeyboardInNoWindow() {
-  if (wxGetDisplayInfo().type != wxDisplayX11) return false;
-  return KeyboardHolder(static_cast<Display*>(wxGetDisplayInfo().dpy)) == Holder::kNoWindow;
+  return 0;
 }
 
 bool IsWindowOf(wxTopLevelWindow* top, unsigned long window) {
@@ -195,14 +169,9 @@ bool IsWindowOf(wxTopLevelWindow* top, unsigned long window) {
 
 unsigned long TimeInHand() { return gtk_get_current_event_time(); }
 
-unsigned long UserTime() {
-  const unsigned long inHand = TimeInHand();
-  return inHand ? inHand : Later(Pressed(), WindowManagerTime());
-}
+unsigned long ShownAgainAt() { return g_shownAt; }
 
-unsigned long WindowManagerTime() { return Later(g_stateChanged, g_granted); }
-
-bool UserActedSince(unsigned long time) { return Pressed() != 0 && IsLater(Pressed(), time); }
+unsigned long MadeActiveAt() { return g_activatedAt; }
 
 bool HearPressesAnywhere(void (*pressed)(void* data), void* data) {
   auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
@@ -235,6 +204,28 @@ bool HearPressesAnywhere(void (*pressed)(void* data), void* data) {
   g_pressed = pressed;
   g_pressedData = data;
   return true;
+}
+
+namespace {
+
+// Looks at each event the program has from the display and not yet handled, taking none.
+Bool IsPress(Display*, XEvent* event, XPointer found) {
+  if (event->type == GenericEvent && event->xcookie.extension == g_input)
+    *reinterpret_cast<int*>(found) |= event->xcookie.evtype == XI_RawKeyPress ? 2 : event->xcookie.evtype == XI_RawButtonPress;
+  return False;
+}
+
+}  // namespace
+
+bool PressPending() {
+  auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
+  if (!display || !g_pressed || g_input == 0) return false;
+  // Every event the display has made up to now reaches the program first.
+  XSync(display, False);
+  int found = 0;
+  XEvent event{};
+  XCheckIfEvent(display, &event, &IsPress, reinterpret_cast<XPointer>(&found));
+  return (found & 2) || ((found & 1) && !PointerOnProgram(display));
 }
 
 bool TakesKeyboardOnMap(wxTopLevelWindow* window) {

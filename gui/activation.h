@@ -15,43 +15,36 @@ bool OnDisplay(wxTopLevelWindow* window);
 // The program's top-level window that the window manager made the active one; null when none is.
 wxTopLevelWindow* Active();
 
-// From now on, the program hears the times of what the window manager does for the user: the main
-// window `main` iconised or shown again, one of the program's windows given the keyboard.
+// From now on, the program hears what the window manager does for the user on the main window
+// `main`: iconised or shown again, made active.
 void HearUserTimes(wxTopLevelWindow* main);
 // The time of the event being handled when it has one (a click, a key), else 0.
 unsigned long TimeInHand();
-// The time of the user's act being handled (the event in hand: the tray's click), or else of the
-// latest the program knows of (a key or a button pressed in its windows, the window manager's
-// latest act for the user); 0 when none is known.
-unsigned long UserTime();
-// The time of the window manager's latest act for the user on the program's windows (the main
-// window shown again, a window given the keyboard); 0 when none.
-unsigned long WindowManagerTime();
-// From now on (null: no longer), `pressed(data)` is called at each key or button pressed anywhere
-// on the display (in any program, on a window manager's frame, a task bar), as soon as the program
-// hears of it; false when the display cannot tell.
+// When the window manager showed the main window again (un-iconised, mapped) and made it active
+// since it was last hidden, as the display stamps each; 0 while it has not.
+unsigned long ShownAgainAt();
+unsigned long MadeActiveAt();
+// From now on (null: no longer), `pressed(data)` is called at each key pressed anywhere on the
+// display and each button pressed elsewhere than on the program's own windows (in another
+// program, on a window manager's frame, a task bar), as soon as the program hears of it; false
+// when the display cannot tell. The tool kit tells of a press on the program's windows (its tray
+// icon too).
 bool HearPressesAnywhere(void (*pressed)(void* data), void* data);
-// Whether a key or a button was pressed in one of the program's windows after `time`.
-bool UserActedSince(unsigned long time);
-// Whether `a` is later than `b` on the display's clock.
-bool IsLater(unsigned long a, unsigned long b);
+// Whether the display has made such a press that the program has yet to hear of (while presses
+// anywhere are heard): asked of the display itself.
+bool PressPending();
 // From now on (null: no longer), `heard(data, window)` is called each time the window manager
 // makes a window the active one, the program's or another program's (the display's X window; 0
-// when it makes none active), as soon as the program hears of it, before the tool kit tells.
+// when it makes none active), and each time it shows the main window again (the main window's),
+// as soon as the program hears of it, before the tool kit tells.
 void HearActivations(void (*heard)(void* data, unsigned long window), void* data);
-// The time the window manager last made a window active, of any program, and that window (0 when
-// none) in `window`; 0 when none was heard of since the program began to hear them.
-unsigned long LastActivation(unsigned long* window);
-// Whether the display gives the keyboard now to a window of another program: asked of the display
-// itself, not as the program last heard.
-bool KeyboardElsewhere();
-// Whether the display gives the keyboard now to no program's window at all (none, the root, the
-// window manager's own).
-bool KeyboardInNoWindow();
+// The top-level window the display gives the keyboard to now, asked of the display itself, not as
+// the program last heard: one of the program's or one the window manager manages for another
+// program (its X window); 0 for no program's window at all (none, the root, the window manager's
+// own).
+unsigned long WithKeyboardOnDisplay();
 // Whether `window` is the display's X window of the program's top-level `top`.
 bool IsWindowOf(wxTopLevelWindow* top, unsigned long window);
-// The later of two times of the display (its clock wraps round).
-unsigned long Later(unsigned long a, unsigned long b);
 
 // Whether `window` takes the keyboard when it is next mapped; the window manager decides.
 bool TakesKeyboardOnMap(wxTopLevelWindow* window);

@@ -1,7 +1,34 @@
 #include "gui/keyboardBack.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "gui/activation.h"
 #include "model/log.h"
+
+namespace {
+
+// How long a bring-back lasts at most once its window is on the display, and before that: the
+// window manager has made the main window active well within it.
+const int kBoundMs = 1000;
+const int kMapBoundMs = 5000;
+
+// The later of two times of the display, whose clock wraps round; 0 is none.
+unsigned long Later(unsigned long a, unsigned long b) {
+  if (a == 0 || b == 0) return a + b;
+  return int32_t(uint32_t(a) - uint32_t(b)) > 0 ? a : b;
+}
+
+}  // namespace
+
+KeyboardBack::KeyboardBack() {
+  m_bound.SetOwner(&m_later);
+  m_later.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    // Heard in time, but the program was too busy drawing its windows to weigh it yet.
+    if (m_back.unweighed) Step();
+    End("the bring-back is over");
+  });
+}
 
 KeyboardBack::~KeyboardBack() {
   Cancel();
@@ -17,13 +44,13 @@ void KeyboardBack::Follow(wxTopLevelWindow* main) {
 int KeyboardBack::FilterEvent(wxEvent& event) {
   const wxEventType type = event.GetEventType();
   if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN) {
-    ++m_presses;
+    Pressed(dynamic_cast<wxWindow*>(event.GetEventObject()));
   } else if (type == wxEVT_KEY_DOWN) {
     // A modifier alone is no act: Alt goes to the program before the window manager takes Alt+F4.
     const int code = static_cast<wxKeyEvent&>(event).GetKeyCode();
     if (code != WXK_SHIFT && code != WXK_CONTROL && code != WXK_ALT && code != WXK_RAW_CONTROL &&
         code != WXK_WINDOWS_LEFT && code != WXK_WINDOWS_RIGHT)
-      ++m_presses;
+      Pressed(dynamic_cast<wxWindow*>(event.GetEventObject()));
   } else if (type == wxEVT_ACTIVATE) {
     if (auto* window = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject()))
       Activated(window, static_cast<wxActivateEvent&>(event).GetActive());
@@ -31,7 +58,18 @@ int KeyboardBack::FilterEvent(wxEvent& event) {
   return Event_Skip;
 }
 
+void KeyboardBack::Pressed(wxWindow* in) {
+  ++m_presses;
+  // The user's own act in a window: the control it kept is forgotten.
+  wxWindow* top = in ? wxGetTopLevelParent(in) : nullptr;
+  m_own.erase(std::remove_if(m_own.begin(), m_own.end(), [&](const auto& own) { return own.first.get() == top; }),
+              m_own.end());
+  if (m_back.phase != Phase::kNone) End("the user pressed in the program");
+}
+
 void KeyboardBack::Activated(wxTopLevelWindow* window, bool active) {
+  // The window manager moves the keyboard as the program's windows go: none of it is the user's.
+  if (m_reduced) return;
   if (!active) {
     if (wxWindow* control = activation::WithKeyboardIn(window)) m_left = control;
     return;
@@ -46,29 +84,33 @@ void KeyboardBack::Activated(wxTopLevelWindow* window, bool active) {
   }
   m_lastActive = window;
   GiveWindowItsOwn(window);
-  if (!m_top) return;
-  if (window == m_main.get()) {
-    if (!m_mainAwaited) return;
-    m_mainAwaited = false;
-    PresentWhenReady();
-    return;
-  }
-  Drop("the window manager made another window active");
+  if (m_back.phase == Phase::kNone) return;
+  if (window == m_back.main.get() || window == m_back.top.get()) Step();
+  else End("another of the program's windows made active");
 }
 
 void KeyboardBack::Heard(void* self, unsigned long window) {
   auto* back = static_cast<KeyboardBack*>(self);
-  // The main window's own activation is heard from the tool kit, once it has the keyboard.
-  if (back->m_top && window && !activation::IsWindowOf(back->m_main.get(), window))
-    back->Drop("another window made active");
+  if (back->m_back.phase == Phase::kNone) return;
+  if (window && !activation::IsWindowOf(back->m_back.main.get(), window) &&
+      !activation::IsWindowOf(back->m_back.top.get(), window)) {
+    back->End("another window made active");
+    return;
+  }
+  // Heard as the display's events come in: weighed once the tool kit has them too.
+  back->m_back.unweighed = true;
+  back->m_later.CallAfter([back] { back->Step(); });
 }
 
 void KeyboardBack::PressedAnywhere(void* self) {
-  // The window manager did not give the main window the keyboard as it brought it back: the user
-  // does something else meanwhile, or comes to it later (a click on its caption, a task bar) and
-  // types there.
   auto* back = static_cast<KeyboardBack*>(self);
-  if (back->m_mainAwaited) back->Drop("the user acted before the main window was made active");
+  if (back->m_back.phase != Phase::kNone) back->End("the user pressed");
+}
+
+bool KeyboardBack::Join() {
+  if (m_back.phase == Phase::kNone) return false;
+  TRACE_INFO("click part of the bring-back");
+  return true;
 }
 
 void KeyboardBack::Note(wxTopLevelWindow* main) {
@@ -87,6 +129,7 @@ void KeyboardBack::Note(wxTopLevelWindow* main) {
 }
 
 void KeyboardBack::NoteWindows() {
+  m_reduced = true;
   std::vector<std::pair<wxWeakRef<wxWindow>, wxWeakRef<wxWindow>>> own;
   for (wxWindow* window : wxTopLevelWindows) {
     if (!window->IsShown()) continue;
@@ -142,95 +185,88 @@ void KeyboardBack::GiveWindowItsOwn(wxTopLevelWindow* window) {
 void KeyboardBack::Give(wxTopLevelWindow* main) {
   // Each window shown again has been told already, when the tool kit showed it.
   Release();
+  m_reduced = false;
   wxWindow* control = m_noted.get();
   m_noted = nullptr;
   // A control of a window that is not back (a tip, a window closed meanwhile): the main window.
   wxWindow* top = control ? wxGetTopLevelParent(control) : nullptr;
   if (!top || !top->IsShown() || control->IsBeingDeleted()) control = top = main;
-  m_main = main;
-  m_time = activation::UserTime();
-  // No act of the user's in hand: the window manager brought the main window back (a task bar,
-  // un-iconising), and gives it the keyboard itself.
-  const bool byWindowManager = activation::TimeInHand() == 0;
-  TRACE_INFO("keyboard back to %s at %lu%s", static_cast<wxTopLevelWindow*>(top)->GetTitle().utf8_str().data(),
-             m_time, byWindowManager ? ", by the window manager" : "");
   // Given within its window once that is active: given now, the tool kit would ask the window
   // manager for the window at once, before it is even on the display, as of no act of the user's.
   if (control != top) {
     if (static_cast<wxTopLevelWindow*>(top)->IsActive()) activation::FocusAsLeft(control);
     else GiveWhenActive(top, control);
   }
-  // Brought back by the window manager, the main window has the keyboard from it, unless it gave
-  // the keyboard to no window at all (metacity, un-iconising it for a pager).
-  if (top == main && byWindowManager && !activation::KeyboardInNoWindow()) return;
-  // The user went to another program since the bring-back, before the program heard of it.
-  unsigned long activeWindow = 0;
-  if (activation::IsLater(activation::LastActivation(&activeWindow), m_time) && activeWindow &&
-      !activation::IsWindowOf(main, activeWindow)) {
-    TRACE_INFO("keyboard left where the user put it");
-    return;
-  }
-  m_top = top;
+  m_back.main = main;
+  m_back.top = static_cast<wxTopLevelWindow*>(top);
+  // The user's click (the tray's); else the window manager brought the main window back.
+  m_back.click = activation::TimeInHand();
+  TRACE_INFO("keyboard back to %s, clicked at %lu", m_back.top->GetTitle().utf8_str().data(), m_back.click);
+  m_back.before = activation::WithKeyboardOnDisplay();
+  m_back.phase = Phase::kToMap;
   activation::HearActivations(&KeyboardBack::Heard, this);
-  if (!activation::OnDisplay(static_cast<wxTopLevelWindow*>(top)))
-    m_waiting = activation::OnceMapped(static_cast<wxTopLevelWindow*>(top), &KeyboardBack::Mapped, this);
-  // Another window is presented once the window manager has given the main window the keyboard:
-  // asked before, it would be undone.
-  m_mainAwaited = byWindowManager && top != main && !main->IsActive();
-  // Its activation belongs to the bring-back only until the user presses something, anywhere.
-  if (m_mainAwaited) m_hearingPresses = activation::HearPressesAnywhere(&KeyboardBack::PressedAnywhere, this);
-  PresentWhenReady();
+  m_back.hearingPresses = activation::HearPressesAnywhere(&KeyboardBack::PressedAnywhere, this);
+  if (!activation::OnDisplay(m_back.top.get()))
+    m_back.waiting = activation::OnceMapped(m_back.top.get(), &KeyboardBack::Mapped, this);
+  m_bound.StartOnce(kMapBoundMs);
+  Step();
 }
 
-void KeyboardBack::Mapped(void* self) {
-  auto* back = static_cast<KeyboardBack*>(self);
-  // Once only: a later showing of the window is the user's own.
-  activation::Forget(static_cast<wxTopLevelWindow*>(back->m_top.get()), back->m_waiting);
-  back->m_waiting = 0;
-  // The window manager showed the main window again and gave the keyboard to no window (metacity,
-  // un-iconising it for a pager): nothing more comes from it, and the window is presented now.
-  if (back->m_mainAwaited && activation::KeyboardInNoWindow()) {
-    TRACE_INFO("keyboard given to no window by the window manager");
-    back->m_mainAwaited = false;
-  }
-  back->PresentWhenReady();
-}
+void KeyboardBack::Mapped(void* self) { static_cast<KeyboardBack*>(self)->Step(); }
 
-void KeyboardBack::PresentWhenReady() {
-  if (!m_waiting && !m_mainAwaited) Present();
-}
-
-void KeyboardBack::Drop(const char* why) {
-  TRACE_INFO("keyboard not given back: %s", why);
-  Cancel();
-}
-
-void KeyboardBack::Present() {
-  auto* top = static_cast<wxTopLevelWindow*>(m_top.get());
-  Cancel();
-  if (!top || top->IsBeingDeleted() || !top->IsShown()) return;
-  // The user acted meanwhile in one of the program's windows, went to another of them through the
-  // desktop, or went to another program at this very moment (the display has given it the
-  // keyboard, and the program has not heard so yet): the keyboard is where the user put it.
-  wxTopLevelWindow* active = activation::Active();
-  if (active == top) return;
-  if (activation::UserActedSince(m_time) || (active && active != m_main.get()) || activation::KeyboardElsewhere()) {
-    TRACE_INFO("keyboard left where the user put it");
+void KeyboardBack::Step() {
+  wxTopLevelWindow* top = m_back.top.get();
+  wxTopLevelWindow* main = m_back.main.get();
+  if (m_back.phase == Phase::kNone || m_back.phase == Phase::kDone) return;
+  m_back.unweighed = false;
+  if (!top || !main || top->IsBeingDeleted() || !top->IsShown()) {
+    End("its window went");
     return;
   }
-  // As of the user's bring-back, or of the window manager's act for it that followed (the main
-  // window shown again, given the keyboard): never later, so that the window manager refuses it
-  // once the user went to another program meanwhile, before the program could hear so.
-  activation::Present(top, activation::Later(m_time, activation::WindowManagerTime()));
+  if (m_back.phase == Phase::kToMap) {
+    if (!activation::OnDisplay(top)) return;
+    // Once only: a later showing of the window is the user's own.
+    activation::Forget(top, m_back.waiting);
+    m_back.waiting = 0;
+    m_back.phase = Phase::kAwaited;
+    m_bound.StartOnce(kBoundMs);
+  }
+  // The bring-back's own time: the latest of the user's click and the window manager's acts for it
+  // (the main window shown again, made active).
+  const unsigned long time = Later(m_back.click, Later(activation::ShownAgainAt(), activation::MadeActiveAt()));
+  if (!time) return;
+  // A press the display has made and the program has yet to hear of: heard first.
+  if (activation::PressPending()) return;
+  // The display's own answer: the keyboard in the window already, or elsewhere while the window
+  // manager has yet to make the main window active, and the root's word of it with its time.
+  const unsigned long holder = activation::WithKeyboardOnDisplay();
+  if (activation::IsWindowOf(top, holder)) {
+    m_back.phase = Phase::kDone;
+    return;
+  }
+  // Elsewhere: where it was as the bring-back began (the window manager's own move as the
+  // program's windows went, or an earlier act of the user's), or given by the user since, at this
+  // very moment, before the program could hear so; in the main window, with the root's word of it
+  // and its time awaited.
+  const bool fromBefore = holder == m_back.before;
+  if (holder && !fromBefore && !activation::IsWindowOf(main, holder)) return;
+  if (activation::IsWindowOf(main, holder) && !activation::MadeActiveAt()) return;
+  // As of the bring-back: the window manager refuses it where the user has acted since.
+  TRACE_INFO("keyboard back: %s presented at %lu", top->GetTitle().utf8_str().data(), time);
+  activation::Present(top, time);
+  m_back.phase = Phase::kDone;
+}
+
+void KeyboardBack::End(const char* why) {
+  TRACE_INFO("keyboard back ends: %s", why);
+  Cancel();
 }
 
 void KeyboardBack::Cancel() {
-  if (m_waiting && m_top) activation::Forget(static_cast<wxTopLevelWindow*>(m_top.get()), m_waiting);
-  m_waiting = 0;
-  m_top = nullptr;
-  if (m_hearingPresses) activation::HearPressesAnywhere(nullptr, nullptr);
-  m_hearingPresses = false;
-  m_mainAwaited = false;
+  if (m_back.waiting && m_back.top) activation::Forget(m_back.top.get(), m_back.waiting);
+  if (m_back.hearingPresses) activation::HearPressesAnywhere(nullptr, nullptr);
   activation::HearActivations(nullptr, nullptr);
+  m_bound.Stop();
+  m_back = BringBack();
   Release();
 }

@@ -5,26 +5,29 @@
 // press on the main window's frame (its close box), and some window managers make the main window
 // active at that press, before the close request reaches the program: where the main window was
 // made active by the desktop and the user pressed nothing in it since, the control is the one
-// that had the keyboard before it. Each window hidden with the program keeps the control that had
-// the keyboard within it, and has it again when shown, as if it had never been hidden.
+// that had the keyboard before it. The window manager's own moves of the keyboard while the
+// program's windows go are none of the user's.
 //
-// The windows shown again do not take the keyboard on being mapped; the window of the noted control
-// (the main window when it is not back) is presented once it is on the display, with the time of
-// the user's own bring-back (the tray's click, or the window manager's act for it), and the control
-// has the keyboard within it. Where the window manager brought the main window back itself (a task
-// bar, un-iconising), it gives that window the keyboard, and another window is presented once it
-// has, from within the program; where it gave the keyboard to no window at all, the window is
-// presented once it is on the display. No control is given the keyboard before its window is
-// active: the tool kit would ask for the window at once. The hand-over is part of the bring-back:
-// the first window made active after it (of the program or of another program) ends it, given the
-// keyboard or not, and a user who acted or went to another window meanwhile keeps the keyboard
-// there. Where the window manager leaves the keyboard elsewhere, the user's next press, anywhere,
-// ends it: a later visit to the main window (its caption, a task bar) is the user's own. Nothing is
-// asked again and nothing is taken back.
+// Each window hidden with the program keeps the control that had the keyboard within it: the
+// control has it again at that window's next activation, unless the user pressed something in
+// the window first. No control is given the keyboard before its window is active: the tool kit
+// would ask the window manager for the window at once.
+//
+// A bring-back is one record. Its time is that of its own events: the tray's click, the window
+// manager's showing again and activation of the main window, as the display stamps them, never an
+// earlier one such as the reduce's. Its window (the noted control's) is awaited on the display;
+// then, with no press made meanwhile, the display is asked who has the keyboard: in the main
+// window (once the root has told of its activation), in no window, or still where it was as the
+// bring-back began, the window is presented once, as of the bring-back's time, and the window
+// manager weighs that time against any later act of the user's; moved elsewhere, the window
+// manager's activation of the main window is awaited. The bring-back ends at the first activation
+// heard of another window, the first press anywhere, or a moment after its window is on the
+// display; clicks on the tray icon meanwhile are part of it.
 #ifndef PARLAVOX_GUI_KEYBOARDBACK_H
 #define PARLAVOX_GUI_KEYBOARDBACK_H
 
 #include <wx/eventfilter.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
@@ -33,7 +36,7 @@
 
 class KeyboardBack : private wxEventFilter {
  public:
-  KeyboardBack() = default;
+  KeyboardBack();
   ~KeyboardBack() override;
   KeyboardBack(const KeyboardBack&) = delete;
   KeyboardBack& operator=(const KeyboardBack&) = delete;
@@ -47,23 +50,43 @@ class KeyboardBack : private wxEventFilter {
   // The program's hidden windows, about to be shown again, do not take the keyboard on being
   // mapped.
   void Hold();
-  // The windows are shown again: the noted control's window, or `main`, is presented once, with
-  // the time of the user's act in hand (the tray's click) or of the window manager's bring-back.
+  // The windows are shown again: the bring-back begins, for the noted control's window or `main`.
   void Give(wxTopLevelWindow* main);
+  // The user's click in hand (on the tray icon) while a bring-back is under way: part of it, and
+  // nothing more is done for it; false when none is under way.
+  bool Join();
   // Reduced again, or going: nothing more is asked.
   void Cancel();
 
  private:
+  // The bring-back's window awaited on the display; the window manager's activation of the main
+  // window awaited; presented, or left where the window manager put it.
+  enum class Phase { kNone, kToMap, kAwaited, kDone };
+  struct BringBack {
+    Phase phase = Phase::kNone;
+    // The user's click that began it (the tray's); 0 when the window manager brought it back.
+    unsigned long click = 0;
+    // The window the display gave the keyboard to as it began.
+    unsigned long before = 0;
+    wxWeakRef<wxTopLevelWindow> main;
+    wxWeakRef<wxTopLevelWindow> top;
+    // The map awaited (the signal's number); whether presses anywhere are heard.
+    unsigned long waiting = 0;
+    bool hearingPresses = false;
+    // An activation heard on the root and not yet weighed: weighed before the bound ends it.
+    bool unweighed = false;
+  };
+
   int FilterEvent(wxEvent& event) override;
+  void Pressed(wxWindow* in);
   void Activated(wxTopLevelWindow* window, bool active);
   static void Heard(void* self, unsigned long window);
   static void PressedAnywhere(void* self);
   static void Mapped(void* self);
+  void Step();
+  void End(const char* why);
   void GiveWindowItsOwn(wxTopLevelWindow* window);
   void GiveWhenActive(wxWindow* window, wxWindow* control);
-  void Drop(const char* why);
-  void PresentWhenReady();
-  void Present();
   void Release();
 
   bool m_following = false;
@@ -77,20 +100,20 @@ class KeyboardBack : private wxEventFilter {
   unsigned long m_pressesWhenMainActive = 0;
   // The last of the program's windows made active.
   wxWeakRef<wxTopLevelWindow> m_lastActive;
+  // From the reduce to the bring-back: the window manager moves the keyboard as the windows go.
+  bool m_reduced = false;
 
   wxWeakRef<wxWindow> m_noted;
   // Each window hidden with the program, and the control with the keyboard within it, until the
-  // window is next made active.
+  // window is next made active or pressed in.
   std::vector<std::pair<wxWeakRef<wxWindow>, wxWeakRef<wxWindow>>> m_own;
-  wxWeakRef<wxTopLevelWindow> m_main;
-  wxWeakRef<wxWindow> m_top;
   std::vector<wxWeakRef<wxWindow>> m_held;
-  unsigned long m_time = 0;
-  // The presented window's map awaited (the signal's number), the main window's activation awaited.
-  unsigned long m_waiting = 0;
-  bool m_mainAwaited = false;
-  // The presses anywhere on the display heard while the main window's activation is awaited.
-  bool m_hearingPresses = false;
+
+  BringBack m_back;
+  // The bring-back's bound once its window is on the display; the window manager's acts weighed
+  // once the events already come from the display are handled.
+  wxEvtHandler m_later;
+  wxTimer m_bound;
 };
 
 #endif

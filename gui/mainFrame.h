@@ -158,6 +158,9 @@ class MainFrame : public wxFrame,
   // Un-iconised by the program (the tray's commands), as by the desktop: once the window is
   // back from a reduce, what was on screen with it comes back too (mainFrameClose.cpp).
   void Iconize(bool iconize = true) override;
+  // A click on the tray icon while the window is being brought back: part of that bring-back, and
+  // nothing more is done for it; false when none is under way.
+  bool JoinBringBack() { return m_keyboardBack.Join(); }
 
   // What the chat-room pages, the contacts views and the profile windows ask of the main
   // window (mainFrameRooms.cpp, mainFrameContacts.cpp, mainFrameSites.cpp).

@@ -84,6 +84,8 @@ wxMenu* MyTaskBar::CreatePopupMenu() {
 }
 
 void MyTaskBar::ShowMainWindow() {
+  // A double-click, or clicks in quick succession: one bring-back.
+  if (m_mainWindow->JoinBringBack()) return;
   if (!m_mainWindow->IsShown()) m_mainWindow->Show(true);
   m_mainWindow->Raise();
   m_mainWindow->Iconize(false);

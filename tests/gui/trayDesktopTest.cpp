@@ -95,8 +95,9 @@ Icons ShownIcons() {
   return icons;
 }
 
-// A real click in the middle of the program's icon in the tray.
-void ClickTrayIcon() {
+// A real click in the middle of the program's icon in the tray; with `apart` 0 a double-click, and
+// with more a second click that many milliseconds later, the program going on meanwhile.
+void ClickTrayIcon(int apart = -1) {
   Display* d = XOpenDisplay(nullptr);
   Icons icons;
   CountIcons(d, DefaultRootWindow(d), false, &icons);
@@ -107,16 +108,22 @@ void ClickTrayIcon() {
       XTranslateCoordinates(d, icons.held, DefaultRootWindow(d), 0, 0, &x, &y, &child)) {
     wxUIActionSimulator sim;
     sim.MouseMove(x + attributes.width / 2, y + attributes.height / 2);
-    sim.MouseClick();
+    if (apart == 0) {
+      sim.MouseDblClick();
+    } else {
+      sim.MouseClick();
+      if (apart > 0) guitest::RunLoopFor(apart);
+      if (apart > 0) sim.MouseClick();
+    }
   }
   XCloseDisplay(d);
 }
 
 // Clicks the icon in the tray until the main window shows: a click that comes before the icon
 // is ready is lost.
-void BringBackFromTheTray(wxWindow* frame) {
+void BringBackFromTheTray(wxWindow* frame, int apart = -1) {
   for (int click = 0; click < 5 && !frame->IsShown(); ++click) {
-    ClickTrayIcon();
+    ClickTrayIcon(apart);
     PumpUntil([&] { return frame->IsShown(); }, 2000);
   }
 }
@@ -410,7 +417,7 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
     bool tray;
     std::function<void(wxWindow*)> bringBack;
   } ways[] = {
-      {"the tray icon", true, BringBackFromTheTray},
+      {"the tray icon", true, [](wxWindow* frame) { BringBackFromTheTray(frame); }},
       {"a task bar", false, Activate},
       // Un-iconised through the desktop: a pager asks the window manager to map it again.
       {"un-iconised", false,
@@ -426,9 +433,12 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
   enum Closed { kRequest, kCloseBox, kAltF4 };
   // What the user does once the program is back: goes to another of its windows at once through
   // the desktop; having gone to another program after the reduce, comes back to the main window
-  // later by its caption or a task bar; goes to another program the moment the program hears it
-  // is back; goes to the comments window from a task bar, having typed in its field before.
-  enum Then { kOtherWindow, kMainByCaption, kMainByTaskBar, kOtherProgram, kCommentsByTaskBar };
+  // later by its caption, a task bar or the tray icon; goes to another program the moment the
+  // program hears it is back; goes to the comments window from a task bar, having typed in its
+  // field before.
+  enum Then { kOtherWindow, kMainByCaption, kMainByTaskBar, kOtherProgram, kCommentsByTaskBar, kMainByTrayIcon };
+  // How the user clicks the tray icon: once, a double-click, twice 250 ms apart.
+  enum Clicks { kOnce, kDouble, kTwoApart };
   struct Row {
     Place place;
     bool asked;
@@ -436,6 +446,7 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
     bool clickedBeside = false;
     Closed closed = kRequest;
     Then then = kOtherWindow;
+    Clicks clicks = kOnce;
   };
   const std::vector<Row> rows =
       byTheDesktop ? std::vector<Row>{{kRoom, true, false, kCloseBox},
@@ -444,19 +455,25 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
                                       {kRoom, true, false, kRequest, kMainByCaption},
                                       {kComments, false, false, kRequest, kMainByTaskBar},
                                       {kRoom, true, false, kRequest, kOtherProgram},
-                                      {kRoom, true, false, kCloseBox, kCommentsByTaskBar}}
+                                      {kRoom, true, false, kCloseBox, kCommentsByTaskBar},
+                                      {kRoom, true, false, kRequest, kMainByTrayIcon}}
                    : std::vector<Row>{{kPreferences, true}, {kRoom, true},  {kComments, true},
-                                      {kMainWindow, true},  {kRoom, false}, {kRoom, true, true}};
+                                      {kMainWindow, true},  {kRoom, false}, {kRoom, true, true},
+                                      {kRoom, true, false, kRequest, kOtherWindow, kDouble},
+                                      {kComments, false, false, kRequest, kOtherWindow, kTwoApart}};
   const char* const places[] = {"the main window", "a room", "the comments", "the preferences"};
   const char* const closes[] = {"", ", closed by its close box", ", closed by Alt+F4"};
   const char* const thens[] = {"", ", the main window later by its caption", ", the main window later by a task bar",
-                               ", another program at once", ", the comments by a task bar"};
+                               ", another program at once", ", the comments by a task bar",
+                               ", the main window later by the tray icon"};
+  const char* const clicks[] = {"", ", double-clicked", ", clicked twice 250 ms apart"};
   const std::string site = "http://typed.example/";
   programtest::Screen screen;
   programtest::Keyboard keyboard;
   for (const auto& way : ways) {
     for (const auto& row : rows) {
-      SCOPED_TRACE(std::string(way.name) + ", typing in " + places[row.place] +
+      if ((row.clicks != kOnce || row.then == kMainByTrayIcon) && !way.tray) continue;
+      SCOPED_TRACE(std::string(way.name) + clicks[row.clicks] + ", typing in " + places[row.place] +
                    (row.asked ? ", the question answered" : ", the choice remembered") +
                    (row.clickedBeside ? ", clicked beside it" : "") + closes[row.closed] + thens[row.then]);
       Config::GetInstance()->SetRememberClose(!row.asked);
@@ -509,12 +526,11 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       }
       const wxString commentBefore = commentField->GetValue();
       // Another program beside, shown before the user types: it does not take the keyboard from
-      // the field as the program closes.
-      const bool later = row.then == kMainByCaption || row.then == kMainByTaskBar;
-      std::unique_ptr<OtherProgram> otherProgram(later || row.then == kOtherProgram ? new OtherProgram : nullptr);
-      if (otherProgram) {
-        ASSERT_TRUE(PumpUntil([&] { return otherProgram->Shown(); }));
-      }
+      // the field as the program closes, and has it from the window manager as the program's
+      // windows go.
+      const bool later = row.then == kMainByCaption || row.then == kMainByTaskBar || row.then == kMainByTrayIcon;
+      auto otherProgram = std::make_unique<OtherProgram>();
+      ASSERT_TRUE(PumpUntil([&] { return otherProgram->Shown(); }));
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
       // Digits in place of what it held: the preferences' fields take a few, and numbers only.
       keyboard.Press("a", "Control_L");
@@ -547,6 +563,7 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
           return !rooms->IsShown() && !preferences->IsShown() && !comments->IsShown() &&
                  guitest::ManagedState(frame) == (way.tray ? 0 : IconicState) && frame->IsIconized() == !way.tray;
         }));
+        EXPECT_TRUE(PumpUntil([&] { return otherProgram->HasKeyboard(); })) << "the other program not made active";
       }
       // Meanwhile in another program, before coming back later.
       if (later) {
@@ -555,7 +572,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       }
       std::unique_ptr<ElsewhereAtOnce> atOnce(
           row.then == kOtherProgram ? new ElsewhereAtOnce(otherProgram.get()) : nullptr);
-      way.bringBack(frame);
+      if (row.clicks == kOnce) way.bringBack(frame);
+      else BringBackFromTheTray(frame, row.clicks == kDouble ? 0 : 250);
       const auto name = [&](const wxWindow* w) {
         return w == frame         ? "the main window"
                : w == rooms       ? "the chat rooms"
@@ -588,6 +606,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
           guitest::SendPointerTo(caption);
           ASSERT_TRUE(PumpUntil([&] { return wxGetMousePosition() == caption; }));
           wxUIActionSimulator().MouseClick();
+        } else if (row.then == kMainByTrayIcon) {
+          ClickTrayIcon();
         } else {
           // A task bar is another program: the user's press in it, then its request with that time.
           otherProgram->Click();
@@ -600,7 +620,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         EXPECT_EQ(frame, presses.to ? wxGetTopLevelParent(presses.to) : nullptr)
             << "the visit moved: the key went to " << wentTo();
         EXPECT_EQ(before, field->GetValue());
-        EXPECT_EQ(0, requests.Count()) << "the keyboard asked for after the user's visit";
+        // A click on the tray icon asks for the main window itself, once.
+        EXPECT_EQ(row.then == kMainByTrayIcon ? 1 : 0, requests.Count()) << "the keyboard asked for after the user's visit";
       } else if (row.then == kOtherProgram) {
         // The keyboard stays in the other program, whatever the program was about to do.
         if (!PumpUntil([&] { return atOnce->Sent(); }, 5000)) otherProgram->Click();
