@@ -200,17 +200,22 @@ class OtherProgram {
   // A real click in its middle, sent now; the display has it once this returns. As the desktop's
   // programs do, it tells the window manager the time of the user's press once it has it: a
   // window manager refuses the keyboard to a window asking as of an earlier time.
+  // Now and then metacity, on a loaded display, lets a click go a moment after it made another
+  // window active: the window never gets the press and the keyboard stays where it was. The
+  // user, seeing nothing happen, clicks again.
   void Click() {
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), kSize / 2, kSize / 2, &x, &y, &child);
-    XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-    XSync(m_display, False);
     XEvent press{};
-    for (int wait = 0; wait < 400 && !XCheckTypedWindowEvent(m_display, m_window, ButtonPress, &press); ++wait)
-      usleep(5000);
+    for (int click = 0; click < 3 && press.type != ButtonPress && !(click > 0 && HasKeyboard()); ++click) {
+      XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+      XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+      XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+      XSync(m_display, False);
+      for (int wait = 0; wait < 400 && !XCheckTypedWindowEvent(m_display, m_window, ButtonPress, &press); ++wait)
+        usleep(5000);
+    }
     if (press.type != ButtonPress) return;
     const unsigned long time = press.xbutton.time;
     XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
