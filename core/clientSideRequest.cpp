@@ -136,11 +136,12 @@ uint64_t ClientSideRequest::DeliveredBytes() const {
   return m_connection->DeliveredBytes();
 }
 
-void ClientSideRequest::CloseLink() {
-  TRACE_START();
+void ClientSideRequest::CloseLink(bool failed) {
+  TRACE_START_ARGS("%d", failed);
   m_connected = false;
   SessionEnded();
-  m_connection->CloseConnection();
+  if (failed) m_connection->ResetConnection();
+  else m_connection->CloseConnection();
   TRACE_END();
 }
 
@@ -211,7 +212,7 @@ void ClientSideRequest::Run() {
     switch (request->present) {
       case S2C_Request_PR_NOTHING:
         TRACE_INFO("socket failure");
-        CloseLink();
+        CloseLink(true);
         receiving = false;
         break;
       case S2C_Request_PR_disconnect:

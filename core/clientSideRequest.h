@@ -123,8 +123,9 @@ class ClientSideRequest {
   bool Send(C2S_Request_t* request);
   // Opens the link and starts its writer; tells the controller unless the attempt was given up.
   bool Connect();
-  // Closes the link now, dropping what is queued (the connection thread's own closes).
-  void CloseLink();
+  // Closes the link now, dropping what is queued (the connection thread's own closes); a link
+  // that failed is reset, so that nothing it still held reaches the server afterwards.
+  void CloseLink(bool failed = false);
   // The listener tells the extensions whether a session is up. Only a link that is still this
   // client's live one changes that: a link given up or closed by the controller may still read
   // an acknowledgement or a go-away, which belongs to no session any more (a later session may

@@ -519,7 +519,7 @@ void SSLManager::CloseLocked() {
     }
     if (m_socket > 0) {
       TRACE_INFO("Shutdown com_socket");
-      shutdown(m_socket, SHUT_RDWR);
+      EndSocketLocked(m_socket);
     }
     SSL_free(m_ssl);
     m_ssl = nullptr;
@@ -527,11 +527,11 @@ void SSLManager::CloseLocked() {
   } else if (m_bio) {
     // The socket is shut down first, so that the peer sees the end at once.
     const int fd = SocketLocked();
-    if (fd >= 0) shutdown(fd, SHUT_RDWR);
+    if (fd >= 0) EndSocketLocked(fd);
     BIO_free(m_bio);
     m_bio = nullptr;
   } else if (m_socket > 0) {
-    shutdown(m_socket, SHUT_RDWR);
+    EndSocketLocked(m_socket);
   }
   if (m_ctx) {
     SSL_CTX_free(m_ctx);
@@ -542,6 +542,37 @@ void SSLManager::CloseLocked() {
   if (m_closedEvent >= 0) (void)!eventfd_write(m_closedEvent, 1);
   ERR_clear_error();
   TRACE_END();
+}
+
+void SSLManager::ResetConnection() {
+  TRACE_START_ARGS("%lx", reinterpret_cast<unsigned long>(this));
+  m_queue.Close();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  // A link already closed stays as it ended: one closed on purpose lets its last bytes go.
+  if (!m_closed) {
+    m_fatal = true;
+    CloseLocked();
+  }
+  TRACE_END();
+}
+
+void SSLManager::EndSocketLocked(int fd) {
+  // What was written still goes out, then the end: so for a close asked for (a log-out, the
+  // program's end), even one whose link stopped taking anything.
+  if (!m_fatal || m_closeBy != 0) {
+    shutdown(fd, SHUT_RDWR);
+    return;
+  }
+  // A link given up takes nothing more to the peer: a shutdown would leave what the system still
+  // holds for it to be sent whenever the way opens, long after the user was told it may not have
+  // arrived. Disconnecting the socket drops that and resets the link, the peer's system hearing so
+  // at once or, the way being cut, as soon as anything of the peer's reaches this machine. The
+  // descriptor stays open until the object goes, as a reader may still be waiting on it.
+  sockaddr unspecified{};
+  unspecified.sa_family = AF_UNSPEC;
+  if (connect(fd, &unspecified, sizeof unspecified) == 0) return;
+  TRACE_ERROR("the link could not be reset (%s): shut down", strerror(errno));
+  shutdown(fd, SHUT_RDWR);
 }
 
 int SSLManager::SocketLocked() const {

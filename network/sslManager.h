@@ -64,6 +64,10 @@ class SSLManager {
   // cleanly, a waiting read or connection attempt ends. Safe from any thread; never waits
   // on the network.
   void CloseConnection();
+  // Closes the link as CloseConnection does, as one that failed: what the system still holds to
+  // be sent is dropped and the peer's system is told that the link is reset, so that a message
+  // that had not reached the peer by now never does.
+  void ResetConnection();
   // Closes once the messages queued so far went out, or kCloseGrace later at most; returns
   // at once. Without an open link it is CloseConnection.
   void CloseWhenSent();
@@ -224,6 +228,8 @@ class SSLManager {
   bool Handshake(SSL* ssl, int fd, std::string* error);
   bool CheckPeer(SSL* ssl, const char* certName);
   void CloseLocked();
+  // Ends the socket under the connection: shut down, or reset when the link failed.
+  void EndSocketLocked(int fd);
   bool Encode(asn_TYPE_descriptor_t* type, void* message, std::vector<uint8_t>* out);
   void WriterLoop();
   // Notes that the queue's stream reaches `end` with a message just queued.

@@ -127,8 +127,13 @@ class ChatRoomPanel : public wxPanel, public EntryListener {
   };
   // The page's count of the sendings of the room's history, the one the message came with.
   unsigned long DeliveryOf(const Message& message);
-  // True when the history line is one the page shows already; it is then not written again.
+  // True when the history line is one the page shows already, or one it showed and took off since
+  // (or older still); it is then not written again.
   bool ShowsAlready(const Message& message, unsigned long delivery);
+  // Notes the lines the page no longer holds: taken off the top, or never written for want of room.
+  void Forget(std::deque<Line>::const_iterator begin, std::deque<Line>::const_iterator end);
+  // Whether a history line of that time or later may still stand for the line no longer held.
+  bool MayComeAgain(const Line& line) const;
 
   void SetUpStyles();
   void Build(wxWindow* parent);
@@ -216,6 +221,11 @@ class ChatRoomPanel : public wxPanel, public EntryListener {
 
   std::deque<Line> m_pending;  // waiting to be written
   std::deque<Line> m_written;  // what the display shows, oldest first
+  // The server's time of the newest line the page no longer holds (0: none), and the lines no
+  // longer held that a history line of that time or later may still stand for: a page that keeps
+  // only its newest lines tells what it took off from what is new by them.
+  time_t m_forgottenUpTo = 0;
+  std::deque<Line> m_forgotten;
   size_t m_paragraphs = 0;
   bool m_trimming = false;  // taking the oldest lines off, down to half the bound
   // How many of the lines waiting the round of writing still writes, when the last round ended,

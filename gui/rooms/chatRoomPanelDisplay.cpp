@@ -136,7 +136,9 @@ unsigned long ChatRoomPanel::DeliveryOf(const Message& message) {
 
 bool ChatRoomPanel::ShowsAlready(const Message& message, unsigned long delivery) {
   const time_t at = message.GetTime();
-  for (std::deque<Line>* lines : {&m_written, &m_pending}) {
+  // Older than a line the page took off: shown and taken off since, or older than all it keeps.
+  if (at < m_forgottenUpTo) return true;
+  for (std::deque<Line>* lines : {&m_written, &m_pending, &m_forgotten}) {
     for (Line& line : *lines) {
       // The lines of one sending are as many lines, alike or not; a line shown stands for one
       // line of each sending.
@@ -153,6 +155,27 @@ bool ChatRoomPanel::ShowsAlready(const Message& message, unsigned long delivery)
   return false;
 }
 
+bool ChatRoomPanel::MayComeAgain(const Line& line) const {
+  return line.saidHere ? line.time + kLongestOnItsWay + kClocksApart >= m_forgottenUpTo
+                       : line.time >= m_forgottenUpTo;
+}
+
+void ChatRoomPanel::Forget(std::deque<Line>::const_iterator begin, std::deque<Line>::const_iterator end) {
+  for (auto line = begin; line != end; ++line) {
+    if (line->notice) continue;
+    // The user's own lines carry this computer's time, which says nothing of the server's.
+    if (!line->saidHere && line->time > m_forgottenUpTo) {
+      m_forgottenUpTo = line->time;
+      m_forgotten.erase(std::remove_if(m_forgotten.begin(), m_forgotten.end(),
+                                       [this](const Line& kept) { return !MayComeAgain(kept); }),
+                        m_forgotten.end());
+    }
+    if (MayComeAgain(*line)) m_forgotten.push_back(*line);
+  }
+  // However many lines one second held, the page remembers no more of them than it shows.
+  while (m_forgotten.size() > kMaxParagraphs) m_forgotten.pop_front();
+}
+
 void ChatRoomPanel::AddAdminMessage(const wxString& text, time_t time, const wxColour* colour) {
   Line line;
   line.notice = true;
@@ -167,6 +190,7 @@ void ChatRoomPanel::Submit(Line line) {
   m_pending.push_back(std::move(line));
   // Lines that wait beyond what the display keeps would be taken off again at once.
   while (m_pending.size() > kMaxParagraphs) {
+    Forget(m_pending.begin(), m_pending.begin() + 1);
     m_pending.pop_front();
     if (m_roundLeft > 0) --m_roundLeft;
   }
@@ -289,6 +313,7 @@ void ChatRoomPanel::MakeRoom() {
   for (auto line = m_pending.rbegin(); line != m_pending.rend(); ++line) {
     const size_t more = ParagraphsOf(line->notice);
     if (paragraphs + more > kMaxParagraphs) {
+      Forget(m_pending.begin(), line.base());
       m_pending.erase(m_pending.begin(), line.base());
       break;
     }
@@ -297,6 +322,7 @@ void ChatRoomPanel::MakeRoom() {
   if (paragraphs < kMaxParagraphs / 2 || m_paragraphs + paragraphs <= kMaxParagraphs) return;
   m_chatText->Clear();
   m_chatText->SetInsertionPointEnd();
+  Forget(m_written.begin(), m_written.end());
   m_written.clear();
   m_paragraphs = 0;
   m_trimming = false;
@@ -319,6 +345,7 @@ bool ChatRoomPanel::TrimOldest() {
     m_chatText->Remove(0, shown.Item(paragraphs)->GetData()->GetRange().GetStart());
     m_chatText->LayoutContent();
   }
+  Forget(m_written.begin(), m_written.begin() + long(lines));
   m_written.erase(m_written.begin(), m_written.begin() + long(lines));
   m_paragraphs -= paragraphs;
   m_chatText->SetInsertionPointEnd();

@@ -28,6 +28,9 @@ namespace {
 
 // Within this time of the cut a link whose way never opens is seen lost (ms).
 const int kLostWithinMs = 120000;
+// Until this time after the cut nothing of a link given up reaches the server, whenever the way
+// opens (ms): past the system's try at a line sent 68 s into the silence.
+const int kNeverAfterMs = 200000;
 // The moment of an outage at which what is sent is tried again latest after it: the system's try
 // before falls 3 s before the way opens (the system's timer for it may come 2 s late), the next
 // one about twice the outage after the send.
@@ -57,9 +60,11 @@ struct Watched {
     int beatsFromMs = -1;  // when the server's heart-beats begin after the cut; -1: none; or kTriedLatest
     int beatEveryMs = 0;   // and how often they come (0: once)
     bool answers = false;  // the program answers each heart-beat, as it does
+    bool givenUp = false;  // the link is seen lost before the way opens, and takes nothing more
   };
   Watched(const TrustedServer& ts, const Plan& what, int firstWaitMs)
       : plan(what), name(what.name), sends(what.sendAfterMs != -1), forGood(what.outageMs < 0),
+        ends(forGood || what.givenUp),
         relay(ts.server->Port(), what.side, firstWaitMs) {}
   ~Watched() {
     client.CloseConnection();
@@ -77,6 +82,7 @@ struct Watched {
   const char* name;
   bool sends;
   bool forGood;  // the way never opens again
+  bool ends;     // the link is seen lost
   CuttableRelay relay;
   IMSSLManager client;
   std::shared_ptr<TestConnection> link;
@@ -187,11 +193,12 @@ void Play(const Links& links, Clock::time_point received) {
   }
 }
 
-// Each link silent for good ended within two minutes of its cut; the time the last one ended.
+// Each link silent for good or given up ended within two minutes of its cut; the time the last one
+// ended.
 Clock::time_point SilentLinksEnded(const Links& links, Clock::time_point received) {
   Clock::time_point lastEnd = received;
   for (auto& w : links) {
-    if (!w->forGood) continue;
+    if (!w->ends) continue;
     EXPECT_EQ(std::future_status::ready, w->reader.wait_until(w->cutAt + milliseconds(kLostWithinMs))) << w->name;
     if (w->reader.wait_until(w->cutAt + seconds(240)) != std::future_status::ready) {
       ADD_FAILURE() << w->name << ": the link never ended";
@@ -238,6 +245,17 @@ void Survived(Watched& w) {
   EXPECT_TRUE(Reached(w, "after"));
 }
 
+// A link given up holds its line as not delivered, and the line never reaches the server over it
+// afterwards, the way open again.
+void TookNothingMore(Watched& w) {
+  SCOPED_TRACE(w.name);
+  EXPECT_LT(w.client.DeliveredBytes(), w.client.QueuedBytes()) << "the line counts as delivered";
+  const auto until = w.cutAt + milliseconds(kNeverAfterMs);
+  EXPECT_TRUE(w.link->NothingWithin(std::chrono::duration_cast<milliseconds>(until - Clock::now())))
+      << "the line reached the server by " << std::chrono::duration<double>(Clock::now() - w.cutAt).count()
+      << " s after the cut";
+}
+
 // The rows' links all at once, so that the table lasts as long as its longest row. With a first
 // wait, each link's way is a network of its own whose systems wait that long at least before
 // they send unacknowledged data again.
@@ -255,10 +273,12 @@ void RunTable(const std::vector<Watched::Plan>& plans, int firstWaitMs = 0) {
   // time the watch could end a link that lives on.
   Clock::time_point check = lastEnd + seconds(5);
   for (auto& w : links)
-    if (!w->forGood) check = std::max(check, w->cutAt + milliseconds(kLostWithinMs + 1000));
+    if (!w->ends) check = std::max(check, w->cutAt + milliseconds(kLostWithinMs + 1000));
   std::this_thread::sleep_until(check);
   for (auto& w : links)
-    if (!w->forGood) Survived(*w);
+    if (!w->ends) Survived(*w);
+  for (auto& w : links)
+    if (w->plan.givenUp) TookNothingMore(*w);
 }
 
 using Side = CuttableRelay::Side;
@@ -356,4 +376,22 @@ TEST(LinkWatchAsShipped, AMinutesOutageIsSurvivedWhateverTheServerSends) {
           {"silent with a line early in it", 0, -1, kTriedLatest, Side::kBeyond},
       },
       210);
+}
+
+// A link the watch gives up takes nothing more to the server, so that a line the user is told may
+// not have reached it never does: a link silent for good with a line 65 s into the silence, the
+// way opening 122 s after the cut, once the link was seen lost; and an outage whose system's try
+// after it comes later than the watch waits. On loopback, where the system first waits 0.2 s,
+// that try falls where the watch waits after an outage of a minute, wherever the line falls in
+// it; after an outage of 80 s begun 9 s after the last receipt with a line 20 s into it, the try
+// before falling in the outage, it comes 122 s after the cut (131 s after the last receipt).
+// Neither line reaches the server up to 200 s after the cut, and neither counts as delivered.
+TEST(LinkWatchAsShipped, ALinkGivenUpTakesNothingMoreToTheServer) {
+  Watched::Plan silent{"silent with a line 65 s into it, the way open again once it ended", 0, 122000, 65000,
+                       Side::kBeyond};
+  silent.givenUp = true;
+  Watched::Plan late{"an outage of 80 s 9 s after the last receipt, a line 20 s into it", 9000, 80000, 20000,
+                     Side::kBeyond};
+  late.givenUp = true;
+  RunTable({silent, late});
 }

@@ -306,7 +306,10 @@ TEST_F(RoomsRejoinSession, AfterANewLogInOpenRoomsAreEnteredOnceAndNothingShowsT
 
 // The server sends a room's history behind each answer letting the user in, and one second may
 // hold two lines alike; the user's own lines show with this computer's time, their copies in the
-// history with the server's. Each line shows once, however often the history comes.
+// history with the server's. Each line shows once, however often the history comes; a line shown
+// stands for one line of each sending, so that one alike said meanwhile shows too. A history
+// longer than the page keeps, sent again with new lines, leaves the newest lines in order, the
+// new ones behind them, with one line a second or a hundred.
 TEST_F(RoomsRejoinSession, EachLineOfARoomsHistoryShowsOnceHoweverOftenItComes) {
   struct Said {
     const char* login;
@@ -318,6 +321,9 @@ TEST_F(RoomsRejoinSession, EachLineOfARoomsHistoryShowsOnceHoweverOftenItComes) 
     std::vector<Said> history;
     int deliveries;
     std::vector<std::pair<const char*, int>> shown;
+    std::vector<Said> later = {};  // what each sending after the first adds behind the history
+    int older = 0;                 // bob's lines "old 1", "old 2" ... before the history, in a room of their own
+    int perSecond = 1;
   } rows[] = {
       {nullptr, {{"bob", "alike", 9}, {"bob", "alike", 9}, {"bob", "later", 8}, {"bob", "later", 7}}, 1,
        {{"alike", 2}, {"later", 2}}},
@@ -325,6 +331,9 @@ TEST_F(RoomsRejoinSession, EachLineOfARoomsHistoryShowsOnceHoweverOftenItComes) 
       {"said here", {{"alice", "said here", 400}}, 1, {{"said here", 2}}},
       {nullptr, {{"bob", "one", 60}, {"alice", "two", 50}}, 2, {{"one", 1}, {"two", 1}}},
       {nullptr, {{"bob", "uno", 60}, {"bob", "uno", 60}, {"alice", "dos", 50}}, 3, {{"uno", 2}, {"dos", 1}}},
+      {nullptr, {{"bob", "copy", 30}}, 2, {{"copy", 2}}, {{"bob", "copy", 30}}},
+      {nullptr, {}, 2, {{"new one", 1}, {"new two", 1}}, {{"bob", "new one", 5}, {"bob", "new two", 4}}, 300},
+      {nullptr, {}, 2, {{"new one", 1}, {"new two", 1}}, {{"bob", "new one", 5}, {"bob", "new two", 4}}, 300, 100},
   };
   const auto deliver = [](const std::string& room, const char* login, const char* text, time_t at, bool history) {
     auto line = testserver::NewS2C(S2C_Request_PR_message);
@@ -335,26 +344,55 @@ TEST_F(RoomsRejoinSession, EachLineOfARoomsHistoryShowsOnceHoweverOftenItComes) 
     if (history) line->choice.message.history = asn1::NewValue<BOOLEAN_t>(1);
     GetManager()->CurrentLinkPort()->ProcessRequest(*line);
   };
-  // One room for all: the rows' lines differ.
-  const std::string room = "http://www.history.example/";
-  ChatRoomPanel* page = EnterRoom(room);
+  // One room for the short rows: their lines differ.
+  const std::string shared = "http://www.history.example/";
+  ChatRoomPanel* page = EnterRoom(shared);
   int row = 0;
   for (const auto& r : rows) {
     const std::string live = "live " + std::to_string(++row);
+    const std::string room = r.older ? "http://www.history" + std::to_string(row) + ".example/" : shared;
+    if (r.older) page = EnterRoom(room);
     const time_t begun = time(nullptr);
+    // The old lines shown, by number, in the order shown.
+    const auto oldShown = [&] {
+      const wxString shown = Shown(page);
+      std::vector<int> old;
+      for (size_t at = shown.find("says:\nold "); at != wxString::npos; at = shown.find("says:\nold ", at + 1))
+        old.push_back(wxAtoi(shown.Mid(at + 10, 4)));
+      return old;
+    };
+    std::vector<int> before;
     ASSERT_TRUE(!r.ownFirst || GetManager()->SendMessage(room, r.ownFirst));
     for (int i = 0; i < r.deliveries; ++i) {
       auto ack = testserver::NewS2C(S2C_Request_PR_suburlack);
       testserver::Fill(&ack->choice.suburlack.site, room);
       GetManager()->CurrentLinkPort()->ProcessRequest(*ack);
+      for (int n = 1; n <= r.older; ++n)
+        deliver(room, "bob", ("old " + std::to_string(n)).c_str(), begun - 1000 + n / r.perSecond, true);
       for (const Said& said : r.history) deliver(room, said.login, said.text, begun - said.ago, true);
+      for (const Said& said : i ? r.later : std::vector<Said>())
+        deliver(room, said.login, said.text, begun - said.ago, true);
+      // A long history is shown, and trimmed, before it comes again, as across a new log-in.
+      if (r.older && !i) {
+        ASSERT_TRUE(Showing(page, "says:\nold " + std::to_string(r.older) + "\n")) << live;
+        before = oldShown();
+      }
     }
     // A live line behind them: once it shows, so has everything before it.
     deliver(room, "bob", live.c_str(), begun, false);
     ASSERT_TRUE(page && Showing(page, "says:\n" + live + "\n")) << live;
+    const wxString shown = Shown(page);
     for (const auto& line : r.shown)
-      EXPECT_EQ(line.second, Occurrences(Shown(page), wxString("says:\n") + line.first + "\n"))
-          << live << "\n" << Shown(page);
+      EXPECT_EQ(line.second, Occurrences(shown, wxString("says:\n") + line.first + "\n")) << live << "\n" << shown;
+    if (!r.older) continue;
+    // The old lines shown are the newest of them, those shown before, each once and in order,
+    // before the new ones.
+    const std::vector<int> old = oldShown();
+    ASSERT_FALSE(old.empty()) << live;
+    EXPECT_EQ(r.older, old.back()) << live;
+    EXPECT_EQ(before.front(), old.front()) << live << ": the first old line shown before and after";
+    for (size_t i = 1; i < old.size(); ++i) EXPECT_EQ(old[i - 1] + 1, old[i]) << live << ": after old " << old[i - 1];
+    EXPECT_LT(shown.rfind("says:\nold "), shown.find("says:\nnew one\n")) << live;
   }
   // Asked for, left, asked, left and asked again before the first answer: three times the history.
   TestUser& bob = LogIn("bob");
