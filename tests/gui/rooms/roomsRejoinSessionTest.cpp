@@ -362,6 +362,7 @@ TEST_F(RoomsRejoinSession, EachLineOfARoomsHistoryShowsOnceHoweverOftenItComes) 
       return old;
     };
     std::vector<int> before;
+    size_t paragraphs = 0;  // the display's before the history comes again
     ASSERT_TRUE(!r.ownFirst || GetManager()->SendMessage(room, r.ownFirst));
     for (int i = 0; i < r.deliveries; ++i) {
       auto ack = testserver::NewS2C(S2C_Request_PR_suburlack);
@@ -376,6 +377,7 @@ TEST_F(RoomsRejoinSession, EachLineOfARoomsHistoryShowsOnceHoweverOftenItComes) 
       if (r.older && !i) {
         ASSERT_TRUE(Showing(page, "says:\nold " + std::to_string(r.older) + "\n")) << live;
         before = oldShown();
+        paragraphs = page->GetDisplay()->GetBuffer().GetChildCount();
       }
     }
     // A live line behind them: once it shows, so has everything before it.
@@ -386,11 +388,12 @@ TEST_F(RoomsRejoinSession, EachLineOfARoomsHistoryShowsOnceHoweverOftenItComes) 
       EXPECT_EQ(line.second, Occurrences(shown, wxString("says:\n") + line.first + "\n")) << live << "\n" << shown;
     if (!r.older) continue;
     // The old lines shown are the newest of them, those shown before, each once and in order,
-    // before the new ones.
+    // before the new ones; the oldest of them go only where the new lines overflow the display.
     const std::vector<int> old = oldShown();
     ASSERT_FALSE(old.empty()) << live;
     EXPECT_EQ(r.older, old.back()) << live;
-    EXPECT_EQ(before.front(), old.front()) << live << ": the first old line shown before and after";
+    if (paragraphs + 6 <= ChatRoomPanel::kMaxParagraphs) EXPECT_EQ(before.front(), old.front()) << live;
+    else EXPECT_LE(before.front(), old.front()) << live;
     for (size_t i = 1; i < old.size(); ++i) EXPECT_EQ(old[i - 1] + 1, old[i]) << live << ": after old " << old[i - 1];
     EXPECT_LT(shown.rfind("says:\nold "), shown.find("says:\nnew one\n")) << live;
   }
