@@ -29,7 +29,7 @@ namespace {
 // Within this time of the cut a link whose way never opens is seen lost (ms).
 const int kLostWithinMs = 120000;
 // Until this time after the cut nothing of a link given up reaches the server, whenever the way
-// opens (ms): past the system's try at a line sent 68 s into the silence.
+// opens (ms): past the system's try at a line sent a minute into the silence (162 s after the cut).
 const int kNeverAfterMs = 200000;
 // The moment of an outage at which what is sent is tried again latest after it: the system's try
 // before falls 3 s before the way opens (the system's timer for it may come 2 s late), the next
@@ -379,16 +379,16 @@ TEST(LinkWatchAsShipped, AMinutesOutageIsSurvivedWhateverTheServerSends) {
 }
 
 // A link the watch gives up takes nothing more to the server, so that a line the user is told may
-// not have reached it never does: a link silent for good with a line 65 s into the silence, the
-// way opening 122 s after the cut, once the link was seen lost; and an outage whose system's try
-// after it comes later than the watch waits. On loopback, where the system first waits 0.2 s,
+// not have reached it never does: a link silent for good with a line a minute into the silence,
+// the way opening 122 s after the cut, once the link was seen lost; and an outage whose system's
+// try after it comes later than the watch waits. On loopback, where the system first waits 0.2 s,
 // that try falls where the watch waits after an outage of a minute, wherever the line falls in
 // it; after an outage of 80 s begun 9 s after the last receipt with a line 20 s into it, the try
 // before falling in the outage, it comes 122 s after the cut (131 s after the last receipt).
 // Neither line reaches the server up to 200 s after the cut, and neither counts as delivered.
 TEST(LinkWatchAsShipped, ALinkGivenUpTakesNothingMoreToTheServer) {
-  Watched::Plan silent{"silent with a line 65 s into it, the way open again once it ended", 0, 122000, 65000,
-                       Side::kBeyond};
+  Watched::Plan silent{"silent with a line a minute into it, the way open again once it ended", 0, 122000,
+                       60000, Side::kBeyond};
   silent.givenUp = true;
   Watched::Plan late{"an outage of 80 s 9 s after the last receipt, a line 20 s into it", 9000, 80000, 20000,
                      Side::kBeyond};
