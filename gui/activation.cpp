@@ -209,23 +209,27 @@ bool HearPressesAnywhere(void (*pressed)(void* data), void* data) {
 namespace {
 
 // Looks at each event the program has from the display and not yet handled, taking none.
-Bool IsPress(Display*, XEvent* event, XPointer found) {
+Bool IsAct(Display* display, XEvent* event, XPointer found) {
   if (event->type == GenericEvent && event->xcookie.extension == g_input)
     *reinterpret_cast<int*>(found) |= event->xcookie.evtype == XI_RawKeyPress ? 2 : event->xcookie.evtype == XI_RawButtonPress;
+  static const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  if (event->type == PropertyNotify && event->xproperty.window == DefaultRootWindow(display) &&
+      event->xproperty.atom == active)
+    *reinterpret_cast<int*>(found) |= 4;
   return False;
 }
 
 }  // namespace
 
-bool PressPending() {
+bool ActPending() {
   auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
   if (!display || !g_pressed || g_input == 0) return false;
   // Every event the display has made up to now reaches the program first.
   XSync(display, False);
   int found = 0;
   XEvent event{};
-  XCheckIfEvent(display, &event, &IsPress, reinterpret_cast<XPointer>(&found));
-  return (found & 2) || ((found & 1) && !PointerOnProgram(display));
+  XCheckIfEvent(display, &event, &IsAct, reinterpret_cast<XPointer>(&found));
+  return (found & 6) || ((found & 1) && !PointerOnProgram(display));
 }
 
 bool TakesKeyboardOnMap(wxTopLevelWindow* window) {
@@ -276,6 +280,15 @@ void Present(wxTopLevelWindow* window, unsigned long time) {
     return;
   }
   gtk_window_present_with_time(GTK_WINDOW(window->GetHandle()), guint32(time));
+  if (auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy)) XFlush(display);
+}
+
+void HoldDisplay(bool held) {
+  auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
+  if (!display || wxGetDisplayInfo().type != wxDisplayX11) return;
+  if (held) XGrabServer(display);
+  else XUngrabServer(display);
+  XFlush(display);
 }
 
 namespace {

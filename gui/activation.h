@@ -30,9 +30,9 @@ unsigned long MadeActiveAt();
 // when the display cannot tell. The tool kit tells of a press on the program's windows (its tray
 // icon too).
 bool HearPressesAnywhere(void (*pressed)(void* data), void* data);
-// Whether the display has made such a press that the program has yet to hear of (while presses
-// anywhere are heard): asked of the display itself.
-bool PressPending();
+// Whether the display has made such a press (while presses anywhere are heard), or the root has
+// told of a window made active, that the program has yet to hear of: asked of the display itself.
+bool ActPending();
 // From now on (null: no longer), `heard(data, window)` is called each time the window manager
 // makes a window the active one, the program's or another program's (the display's X window; 0
 // when it makes none active), and each time it shows the main window again (the main window's),
@@ -54,8 +54,13 @@ unsigned long OnceMapped(wxTopLevelWindow* window, void (*mapped)(void*), void* 
 void Forget(wxTopLevelWindow* window, unsigned long waiting);
 // The display's time now, asked of it through `window`.
 unsigned long Now(wxTopLevelWindow* window);
-// Asks for `window` to be the active window, in front, as the user asked at `time`.
+// Asks for `window` to be the active window, in front, as the user asked at `time`; the window
+// manager has the request at once.
 void Present(wxTopLevelWindow* window, unsigned long time);
+// While held (true, until false), the display serves the program alone: the window manager acts
+// on no click meanwhile, so what the program reads of the display stays true until what it asks
+// of it has gone out.
+void HoldDisplay(bool held);
 // The control that has the keyboard: the one the tool kit gives the keys to within the window the
 // program last knew the keyboard in. A click on a window's own background (a margin, beside the
 // controls) asks the keyboard for the window itself, which the tool kit counts as had at once; the

@@ -235,8 +235,17 @@ void KeyboardBack::Step() {
   // (the main window shown again, made active).
   const unsigned long time = Later(m_back.click, Later(activation::ShownAgainAt(), activation::MadeActiveAt()));
   if (!time) return;
-  // A press the display has made and the program has yet to hear of: heard first.
-  if (activation::PressPending()) return;
+  // What the display says stays true until the program has acted on it: no click of the user's
+  // comes between.
+  activation::HoldDisplay(true);
+  Decide(top, main, time);
+  activation::HoldDisplay(false);
+}
+
+void KeyboardBack::Decide(wxTopLevelWindow* top, wxTopLevelWindow* main, unsigned long time) {
+  // A press the display has made, or a window the root told made active, and the program has yet
+  // to hear of: heard first.
+  if (activation::ActPending()) return;
   // The display's own answer: the keyboard in the window already, or elsewhere while the window
   // manager has yet to make the main window active, and the root's word of it with its time.
   const unsigned long holder = activation::WithKeyboardOnDisplay();
@@ -244,14 +253,22 @@ void KeyboardBack::Step() {
     m_back.phase = Phase::kDone;
     return;
   }
-  // Elsewhere: where it was as the bring-back began (the window manager's own move as the
-  // program's windows went, or an earlier act of the user's), or given by the user since, at this
-  // very moment, before the program could hear so; in the main window, with the root's word of it
-  // and its time awaited.
-  const bool fromBefore = holder == m_back.before;
-  if (holder && !fromBefore && !activation::IsWindowOf(main, holder)) return;
-  if (activation::IsWindowOf(main, holder) && !activation::MadeActiveAt()) return;
-  // As of the bring-back: the window manager refuses it where the user has acted since.
+  const bool inMain = activation::IsWindowOf(main, holder);
+  if (activation::MadeActiveAt()) {
+    // The window manager made the main window active for the bring-back: the keyboard anywhere
+    // else since is where the user took it, whatever the time asked with would let the program.
+    if (!inMain) {
+      End("the user took the keyboard elsewhere");
+      return;
+    }
+  } else if (inMain || (holder && holder != m_back.before)) {
+    // In the main window, with the root's word of it and its time awaited; moved elsewhere than
+    // where it was as the bring-back began, the window manager's activation awaited.
+    return;
+  }
+  // Where it was as the bring-back began (the window manager's own move as the program's windows
+  // went, or an earlier act of the user's), in no window, or in the main window made active for
+  // it: as of the bring-back, which the window manager refuses where the user has acted since.
   TRACE_INFO("keyboard back: %s presented at %lu", top->GetTitle().utf8_str().data(), time);
   activation::Present(top, time);
   m_back.phase = Phase::kDone;

@@ -20,9 +20,11 @@
 // window (once the root has told of its activation), in no window, or still where it was as the
 // bring-back began, the window is presented once, as of the bring-back's time, and the window
 // manager weighs that time against any later act of the user's; moved elsewhere, the window
-// manager's activation of the main window is awaited. The bring-back ends at the first activation
-// heard of another window, the first press anywhere, or a moment after its window is on the
-// display; clicks on the tray icon meanwhile are part of it.
+// manager's activation of the main window is awaited. Once the window manager has made the main
+// window active, the keyboard found anywhere else is where the user took it: nothing is asked.
+// The display serves the program alone while it decides. The bring-back ends at the first
+// activation heard of another window, the first press anywhere, or a moment after its window is
+// on the display; clicks on the tray icon meanwhile are part of it.
 #ifndef PARLAVOX_GUI_KEYBOARDBACK_H
 #define PARLAVOX_GUI_KEYBOARDBACK_H
 
@@ -84,6 +86,8 @@ class KeyboardBack : private wxEventFilter {
   static void PressedAnywhere(void* self);
   static void Mapped(void* self);
   void Step();
+  // The decision at the present, with the display held.
+  void Decide(wxTopLevelWindow* top, wxTopLevelWindow* main, unsigned long time);
   void End(const char* why);
   void GiveWindowItsOwn(wxTopLevelWindow* window);
   void GiveWhenActive(wxWindow* window, wxWindow* control);

@@ -25,9 +25,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -159,10 +161,12 @@ void Activate(wxWindow* frame) {
 }
 
 // Another program's window beside ours, on a connection of its own: the user clicks into it, and
-// the keys typed then go to it, none to the program.
+// the keys typed then go to it, none to the program. One that `tellsTimes` tells the window
+// manager the time of its user's last press, as the desktop's programs do; many terminals and X
+// programs tell it nothing.
 class OtherProgram {
  public:
-  OtherProgram() : m_display(XOpenDisplay(nullptr)) {
+  explicit OtherProgram(bool tellsTimes) : m_display(XOpenDisplay(nullptr)), m_tellsTimes(tellsTimes) {
     m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), kX, kY, kSize, kSize, 0, 0, 0xffffff);
     XStoreName(m_display, m_window, "Another program");
     XWMHints hints{};
@@ -174,7 +178,10 @@ class OtherProgram {
     place.x = kX;
     place.y = kY;
     XSetWMNormalHints(m_display, m_window, &place);
-    XSelectInput(m_display, m_window, KeyPressMask | ButtonPressMask);
+    // The pointer taken from it by a grab, and the program's requests for the keyboard (sent to the
+    // root, which every connection watching it gets too).
+    XSelectInput(m_display, m_window, KeyPressMask | ButtonPressMask | EnterWindowMask | LeaveWindowMask);
+    XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
     XMapWindow(m_display, m_window);
     XSync(m_display, False);
   }
@@ -198,30 +205,66 @@ class OtherProgram {
     return focus == m_window;
   }
   // A real click in its middle, sent now; the display has it once this returns. As the desktop's
-  // programs do, it tells the window manager the time of the user's press once it has it: a
-  // window manager refuses the keyboard to a window asking as of an earlier time.
+  // programs do, one that tells times tells the window manager the time of the user's press once
+  // it has it: a window manager refuses the keyboard to a window asking as of an earlier time.
   // Now and then metacity, on a loaded display, lets a click go a moment after it made another
   // window active: the window never gets the press and the keyboard stays where it was. The
-  // user, seeing nothing happen, clicks again.
+  // user, seeing nothing happen, clicks again, and the row tells so. A click lost while the
+  // pointer was held by a grab other than the window manager's own around this window, or while
+  // the program asked for the keyboard, is the program's doing: the row fails.
   void Click() {
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), kSize / 2, kSize / 2, &x, &y, &child);
+    const Atom active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
     XEvent press{};
     for (int click = 0; click < 3 && press.type != ButtonPress && !(click > 0 && HasKeyboard()); ++click) {
+      // What came before the click is none of its loss.
+      XSync(m_display, False);
+      XEvent seen{};
+      while (XCheckMaskEvent(m_display, EnterWindowMask | LeaveWindowMask | SubstructureNotifyMask, &seen) ||
+             XCheckTypedEvent(m_display, ClientMessage, &seen)) {
+      }
       XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
       XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
       XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
       XSync(m_display, False);
-      for (int wait = 0; wait < 400 && !XCheckTypedWindowEvent(m_display, m_window, ButtonPress, &press); ++wait)
+      bool grabbed = false, asked = false;
+      for (int wait = 0; wait < 400 && !XCheckTypedWindowEvent(m_display, m_window, ButtonPress, &press); ++wait) {
+        while (XCheckWindowEvent(m_display, m_window, EnterWindowMask | LeaveWindowMask, &seen))
+          grabbed = grabbed || (seen.xcrossing.mode != NotifyNormal && seen.xcrossing.detail != NotifyAncestor);
+        while (XCheckTypedEvent(m_display, ClientMessage, &seen))
+          asked = asked || (seen.xclient.message_type == active && seen.xclient.data.l[0] == 1);
         usleep(5000);
+      }
+      if (press.type == ButtonPress) break;
+      // A grab held still.
+      if (XGrabPointer(m_display, m_window, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
+          GrabSuccess)
+        XUngrabPointer(m_display, CurrentTime);
+      else
+        grabbed = true;
+      if (grabbed || asked) {
+        ADD_FAILURE() << "the click never reached the other program: the pointer was "
+                      << (grabbed ? "held by a grab" : "free, the program asking for the keyboard") << " meanwhile";
+        return;
+      }
+      std::printf("the click never reached the other program, with no grab and no request of the program's: "
+                  "clicked again\n");
     }
     if (press.type != ButtonPress) return;
-    const unsigned long time = press.xbutton.time;
+    m_pressedAt = press.xbutton.time;
+    if (!m_tellsTimes) return;
     XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&time), 1);
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&m_pressedAt), 1);
     XSync(m_display, False);
-    m_pressedAt = time;
+  }
+  // Takes the keyboard with no press the program hears of: the display as it stands when the
+  // user's click has given it the keyboard and the program has yet to hear of the press.
+  void TakeKeyboard() {
+    XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+    for (int wait = 0; wait < 400 && !HasKeyboard(); ++wait) usleep(5000);
   }
   // The time of its last click's press.
   unsigned long PressedAt() const { return m_pressedAt; }
@@ -237,6 +280,7 @@ class OtherProgram {
   // Right of the main window, above the tray.
   static constexpr int kX = 1090, kY = 720, kSize = 160;
   Display* m_display;
+  const bool m_tellsTimes;
   Window m_window = 0;
   int m_keys = 0;
   unsigned long m_pressedAt = 0;
@@ -291,24 +335,51 @@ class KeyboardRequests {
 };
 
 // The user's click into another program at the very moment the program hears that one of its
-// windows is active after a bring-back: before it can hear of the click.
+// windows is active after a bring-back: before it can hear of the click. Or, once `unheard` holds
+// (the window manager made the main window active), the keyboard in the other program with no
+// press the program hears of: the display as the user's click leaves it a moment later.
 class ElsewhereAtOnce : public wxEventFilter {
  public:
-  explicit ElsewhereAtOnce(OtherProgram* other) : m_other(other) { wxEvtHandler::AddFilter(this); }
+  ElsewhereAtOnce(OtherProgram* other, std::function<bool()> unheard) : m_other(other), m_unheard(std::move(unheard)) {
+    wxEvtHandler::AddFilter(this);
+  }
   ~ElsewhereAtOnce() override { wxEvtHandler::RemoveFilter(this); }
   int FilterEvent(wxEvent& event) override {
-    if (!m_sent && event.GetEventType() == wxEVT_ACTIVATE && static_cast<wxActivateEvent&>(event).GetActive()) {
-      m_sent = true;
-      m_other->Click();
-    }
+    const bool active = event.GetEventType() == wxEVT_ACTIVATE && static_cast<wxActivateEvent&>(event).GetActive();
+    if (m_sent || (m_unheard ? !m_unheard() : !active)) return Event_Skip;
+    m_sent = true;
+    if (m_unheard) m_other->TakeKeyboard();
+    else m_other->Click();
     return Event_Skip;
   }
   bool Sent() const { return m_sent; }
 
  private:
   OtherProgram* m_other;
+  const std::function<bool()> m_unheard;
   bool m_sent = false;
 };
+
+// The program busy a moment longer than a bring-back lasts (drawing its windows on a loaded
+// machine) as the root tells that the window manager made the main window active, the first time.
+GdkFilterReturn BusyAtActivation(GdkXEvent* xevent, GdkEvent*, gpointer main) {
+  const auto* event = static_cast<const XEvent*>(xevent);
+  Display* d = event->xany.display;
+  Window* active = nullptr;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  if (event->type != PropertyNotify || event->xproperty.atom != XInternAtom(d, "_NET_ACTIVE_WINDOW", False) ||
+      XGetWindowProperty(d, DefaultRootWindow(d), event->xproperty.atom, 0, 1, False, XA_WINDOW, &type, &format,
+                         &count, &after, reinterpret_cast<unsigned char**>(&active)) != Success)
+    return GDK_FILTER_CONTINUE;
+  if (active && count == 1 && *active == reinterpret_cast<Window>(main)) {
+    gdk_window_remove_filter(nullptr, &BusyAtActivation, main);
+    usleep(1200 * 1000);
+  }
+  if (active) XFree(active);
+  return GDK_FILTER_CONTINUE;
+}
 
 // Reduced to the tray, the program stays within the user's reach when the tray goes away (the
 // panel ends): the main window comes back iconised, managed by the window manager; reducing
@@ -440,8 +511,11 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
   // the desktop; having gone to another program after the reduce, comes back to the main window
   // later by its caption, a task bar or the tray icon; goes to another program the moment the
   // program hears it is back; goes to the comments window from a task bar, having typed in its
-  // field before.
-  enum Then { kOtherWindow, kMainByCaption, kMainByTaskBar, kOtherProgram, kCommentsByTaskBar, kMainByTrayIcon };
+  // field before; goes to another program a moment after the window manager made the main window
+  // active, the program yet to hear of the press; goes to another window of the program, the program
+  // busy as the root tells of the main window made active.
+  enum Then { kOtherWindow, kMainByCaption, kMainByTaskBar, kOtherProgram, kCommentsByTaskBar, kMainByTrayIcon,
+              kOtherProgramUnheard, kOtherWindowBusy };
   // How the user clicks the tray icon: once, a double-click, twice 250 ms apart.
   enum Clicks { kOnce, kDouble, kTwoApart };
   struct Row {
@@ -452,6 +526,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
     Closed closed = kRequest;
     Then then = kOtherWindow;
     Clicks clicks = kOnce;
+    // The other program tells the window manager nothing of its user's times.
+    bool quiet = false;
   };
   const std::vector<Row> rows =
       byTheDesktop ? std::vector<Row>{{kRoom, true, false, kCloseBox},
@@ -461,7 +537,10 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
                                       {kComments, false, false, kRequest, kMainByTaskBar},
                                       {kRoom, true, false, kRequest, kOtherProgram},
                                       {kRoom, true, false, kCloseBox, kCommentsByTaskBar},
-                                      {kRoom, true, false, kRequest, kMainByTrayIcon}}
+                                      {kRoom, true, false, kRequest, kMainByTrayIcon},
+                                      {kRoom, true, false, kRequest, kOtherProgram, kOnce, true},
+                                      {kRoom, true, false, kRequest, kOtherProgramUnheard, kOnce, true},
+                                      {kRoom, true, false, kRequest, kOtherWindowBusy}}
                    : std::vector<Row>{{kPreferences, true}, {kRoom, true},  {kComments, true},
                                       {kMainWindow, true},  {kRoom, false}, {kRoom, true, true},
                                       {kRoom, true, false, kRequest, kOtherWindow, kDouble},
@@ -470,7 +549,9 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
   const char* const closes[] = {"", ", closed by its close box", ", closed by Alt+F4"};
   const char* const thens[] = {"", ", the main window later by its caption", ", the main window later by a task bar",
                                ", another program at once", ", the comments by a task bar",
-                               ", the main window later by the tray icon"};
+                               ", the main window later by the tray icon",
+                               ", another program a moment after the main window was made active",
+                               ", busy as the main window is made active"};
   const char* const clicks[] = {"", ", double-clicked", ", clicked twice 250 ms apart"};
   const std::string site = "http://typed.example/";
   programtest::Screen screen;
@@ -478,9 +559,17 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
   for (const auto& way : ways) {
     for (const auto& row : rows) {
       if ((row.clicks != kOnce || row.then == kMainByTrayIcon) && !way.tray) continue;
+      // Where the window manager makes the main window active, and lets the keyboard stay where a
+      // program puts it.
+      if (row.then == kOtherProgramUnheard &&
+          (windowManager != programtest::DesktopProgram::Manager::Xfwm4 || &way == &ways[2]))
+        continue;
+      // Where the window manager makes the main window active as it brings it back.
+      if (row.then == kOtherWindowBusy && &way != &ways[1]) continue;
       SCOPED_TRACE(std::string(way.name) + clicks[row.clicks] + ", typing in " + places[row.place] +
                    (row.asked ? ", the question answered" : ", the choice remembered") +
-                   (row.clickedBeside ? ", clicked beside it" : "") + closes[row.closed] + thens[row.then]);
+                   (row.clickedBeside ? ", clicked beside it" : "") + closes[row.closed] + thens[row.then] +
+                   (row.quiet ? ", one that tells no times" : ""));
       Config::GetInstance()->SetRememberClose(!row.asked);
       Config::GetInstance()->SetClose(false);
       auto tray = way.tray ? programtest::DesktopProgram::TrayHost() : nullptr;
@@ -534,7 +623,7 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       // the field as the program closes, and has it from the window manager as the program's
       // windows go.
       const bool later = row.then == kMainByCaption || row.then == kMainByTaskBar || row.then == kMainByTrayIcon;
-      auto otherProgram = std::make_unique<OtherProgram>();
+      auto otherProgram = std::make_unique<OtherProgram>(!row.quiet);
       ASSERT_TRUE(PumpUntil([&] { return otherProgram->Shown(); }));
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
       // Digits in place of what it held: the preferences' fields take a few, and numbers only.
@@ -575,8 +664,14 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         otherProgram->Click();
         ASSERT_TRUE(PumpUntil([&] { return otherProgram->HasKeyboard(); }));
       }
-      std::unique_ptr<ElsewhereAtOnce> atOnce(
-          row.then == kOtherProgram ? new ElsewhereAtOnce(otherProgram.get()) : nullptr);
+      const bool elsewhere = row.then == kOtherProgram || row.then == kOtherProgramUnheard;
+      std::function<bool()> mainActive;
+      if (row.then == kOtherProgramUnheard)
+        mainActive = [&] { return screen.HasKeyboard(guitest::TopLevelXWindow(frame)); };
+      std::unique_ptr<ElsewhereAtOnce> atOnce(elsewhere ? new ElsewhereAtOnce(otherProgram.get(), mainActive)
+                                                        : nullptr);
+      if (row.then == kOtherWindowBusy)
+        gdk_window_add_filter(nullptr, &BusyAtActivation, reinterpret_cast<gpointer>(guitest::TopLevelXWindow(frame)));
       if (row.clicks == kOnce) way.bringBack(frame);
       else BringBackFromTheTray(frame, row.clicks == kDouble ? 0 : 250);
       const auto name = [&](const wxWindow* w) {
@@ -602,8 +697,12 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       guitest::KeyPresses presses;
       const auto wentTo = [&] { return name(presses.to ? wxGetTopLevelParent(presses.to) : nullptr); };
       if (later) {
-        // The window manager decides where the keyboard is. Later, the user comes back to the
-        // main window and types there: from then on the program asks for nothing.
+        // The window manager decides where the keyboard is; the tray's click is newer than the
+        // user's visit to the other program. Later, the user comes back to the main window and
+        // types there: from then on the program asks for nothing.
+        if (way.tray) {
+          EXPECT_TRUE(PumpUntil([&] { return top->IsActive() && field->HasFocus(); }, 5000)) << "kept from the field";
+        }
         guitest::RunLoopFor(1500);
         KeyboardRequests requests;
         if (row.then == kMainByCaption) {
@@ -627,9 +726,12 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         EXPECT_EQ(before, field->GetValue());
         // A click on the tray icon asks for the main window itself, once.
         EXPECT_EQ(row.then == kMainByTrayIcon ? 1 : 0, requests.Count()) << "the keyboard asked for after the user's visit";
-      } else if (row.then == kOtherProgram) {
+      } else if (elsewhere) {
         // The keyboard stays in the other program, whatever the program was about to do.
-        if (!PumpUntil([&] { return atOnce->Sent(); }, 5000)) otherProgram->Click();
+        if (!PumpUntil([&] { return atOnce->Sent(); }, 5000)) {
+          EXPECT_NE(kOtherProgramUnheard, row.then) << "the main window never made active";
+          otherProgram->Click();
+        }
         EXPECT_TRUE(PumpUntil([&] { return otherProgram->HasKeyboard(); }));
         guitest::RunLoopFor(1000);
         ASSERT_TRUE(keyboard.Type("9"));
