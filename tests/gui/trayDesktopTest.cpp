@@ -360,6 +360,36 @@ class ElsewhereAtOnce : public wxEventFilter {
   bool m_sent = false;
 };
 
+// Another program taking the keyboard itself, with no press (as Tk's `focus -force` and many X
+// programs do), the moment the display maps the window the program is to give the keyboard back
+// to; the window manager, busy a moment, answers once the program has handled the map.
+GdkFilterReturn TakeAtMap(GdkXEvent* xevent, GdkEvent*, gpointer data);
+
+struct TakenAtMap {
+  ~TakenAtMap() { gdk_window_remove_filter(nullptr, &TakeAtMap, this); }
+  Window window;
+  OtherProgram* other;
+  programtest::DesktopProgram* manager;
+  bool taken = false;
+};
+
+GdkFilterReturn TakeAtMap(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+  const auto* event = static_cast<const XEvent*>(xevent);
+  auto* at = static_cast<TakenAtMap*>(data);
+  if (event->type != MapNotify || event->xmap.window != at->window || at->taken) return GDK_FILTER_CONTINUE;
+  at->taken = true;
+  gdk_window_remove_filter(nullptr, &TakeAtMap, data);
+  at->manager->Pause(true);
+  at->other->TakeKeyboard();
+  g_idle_add(
+      [](gpointer manager) {
+        static_cast<programtest::DesktopProgram*>(manager)->Pause(false);
+        return G_SOURCE_REMOVE;
+      },
+      at->manager);
+  return GDK_FILTER_CONTINUE;
+}
+
 // The program busy a moment longer than a bring-back lasts (drawing its windows on a loaded
 // machine) as the root tells that the window manager made the main window active, the first time.
 GdkFilterReturn BusyAtActivation(GdkXEvent* xevent, GdkEvent*, gpointer main) {
@@ -513,9 +543,10 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
   // program hears it is back; goes to the comments window from a task bar, having typed in its
   // field before; goes to another program a moment after the window manager made the main window
   // active, the program yet to hear of the press; goes to another window of the program, the program
-  // busy as the root tells of the main window made active.
+  // busy as the root tells of the main window made active; is kept out by another program that takes
+  // the keyboard itself as the window is mapped; clicks at once another field of the preferences.
   enum Then { kOtherWindow, kMainByCaption, kMainByTaskBar, kOtherProgram, kCommentsByTaskBar, kMainByTrayIcon,
-              kOtherProgramUnheard, kOtherWindowBusy };
+              kOtherProgramUnheard, kOtherWindowBusy, kOtherProgramAtMap, kOtherFieldAtOnce };
   // How the user clicks the tray icon: once, a double-click, twice 250 ms apart.
   enum Clicks { kOnce, kDouble, kTwoApart };
   struct Row {
@@ -530,7 +561,9 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
     bool quiet = false;
   };
   const std::vector<Row> rows =
-      byTheDesktop ? std::vector<Row>{{kRoom, true, false, kCloseBox},
+      windowManager == programtest::DesktopProgram::Manager::OpenboxFollowingMouse
+          ? std::vector<Row>{{kRoom, true, false, kRequest, kOtherFieldAtOnce}}
+      : byTheDesktop ? std::vector<Row>{{kRoom, true, false, kCloseBox},
                                       {kComments, false, false, kCloseBox},
                                       {kPreferences, true, false, kAltF4},
                                       {kRoom, true, false, kRequest, kMainByCaption},
@@ -540,7 +573,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
                                       {kRoom, true, false, kRequest, kMainByTrayIcon},
                                       {kRoom, true, false, kRequest, kOtherProgram, kOnce, true},
                                       {kRoom, true, false, kRequest, kOtherProgramUnheard, kOnce, true},
-                                      {kRoom, true, false, kRequest, kOtherWindowBusy}}
+                                      {kRoom, true, false, kRequest, kOtherWindowBusy},
+                                      {kRoom, true, false, kRequest, kOtherProgramAtMap, kOnce, true}}
                    : std::vector<Row>{{kPreferences, true}, {kRoom, true},  {kComments, true},
                                       {kMainWindow, true},  {kRoom, false}, {kRoom, true, true},
                                       {kRoom, true, false, kRequest, kOtherWindow, kDouble},
@@ -551,7 +585,9 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
                                ", another program at once", ", the comments by a task bar",
                                ", the main window later by the tray icon",
                                ", another program a moment after the main window was made active",
-                               ", busy as the main window is made active"};
+                               ", busy as the main window is made active",
+                               ", another program taking the keyboard as the window is mapped",
+                               ", another field of the preferences clicked at once"};
   const char* const clicks[] = {"", ", double-clicked", ", clicked twice 250 ms apart"};
   const std::string site = "http://typed.example/";
   programtest::Screen screen;
@@ -564,6 +600,7 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       if (row.then == kOtherProgramUnheard &&
           (windowManager != programtest::DesktopProgram::Manager::Xfwm4 || &way == &ways[2]))
         continue;
+      if ((row.then == kOtherProgramAtMap || row.then == kOtherFieldAtOnce) && !way.tray) continue;
       // Where the window manager makes the main window active as it brings it back.
       if (row.then == kOtherWindowBusy && &way != &ways[1]) continue;
       SCOPED_TRACE(std::string(way.name) + clicks[row.clicks] + ", typing in " + places[row.place] +
@@ -619,10 +656,20 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         ASSERT_TRUE(PumpUntil([&] { return commentField->GetValue().EndsWith("c"); }));
       }
       const wxString commentBefore = commentField->GetValue();
+      // The preferences keep a field of their own, and the user comes back to another.
+      wxTextCtrl* const clicked = guitest::FindChild<wxTextCtrl>(
+          preferences, [&](wxTextCtrl* t) { return enabled(t) && t->IsShownOnScreen() && t != fields[3]; });
+      if (row.then == kOtherFieldAtOnce) {
+        // From outside: the keyboard follows the pointer as it comes into a window.
+        guitest::SendPointerTo(wxPoint(1279, 0));
+        ASSERT_TRUE(guitest::ClickOn(fields[3], [&] { return fields[3]->HasFocus() && preferences->IsActive(); }));
+      }
       // Another program beside, shown before the user types: it does not take the keyboard from
       // the field as the program closes, and has it from the window manager as the program's
       // windows go.
       const bool later = row.then == kMainByCaption || row.then == kMainByTaskBar || row.then == kMainByTrayIcon;
+      // A program under the other one, that takes the keyboard itself now and then.
+      auto intruder = row.then == kOtherProgramAtMap ? std::make_unique<OtherProgram>(false) : nullptr;
       auto otherProgram = std::make_unique<OtherProgram>(!row.quiet);
       ASSERT_TRUE(PumpUntil([&] { return otherProgram->Shown(); }));
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
@@ -664,14 +711,17 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         otherProgram->Click();
         ASSERT_TRUE(PumpUntil([&] { return otherProgram->HasKeyboard(); }));
       }
-      const bool elsewhere = row.then == kOtherProgram || row.then == kOtherProgramUnheard;
+      const bool elsewhere =
+          row.then == kOtherProgram || row.then == kOtherProgramUnheard || row.then == kOtherProgramAtMap;
       std::function<bool()> mainActive;
       if (row.then == kOtherProgramUnheard)
         mainActive = [&] { return screen.HasKeyboard(guitest::TopLevelXWindow(frame)); };
-      std::unique_ptr<ElsewhereAtOnce> atOnce(elsewhere ? new ElsewhereAtOnce(otherProgram.get(), mainActive)
-                                                        : nullptr);
+      std::unique_ptr<ElsewhereAtOnce> atOnce(
+          elsewhere && row.then != kOtherProgramAtMap ? new ElsewhereAtOnce(otherProgram.get(), mainActive) : nullptr);
       if (row.then == kOtherWindowBusy)
         gdk_window_add_filter(nullptr, &BusyAtActivation, reinterpret_cast<gpointer>(guitest::TopLevelXWindow(frame)));
+      TakenAtMap takenAtMap{guitest::TopLevelXWindow(top), intruder.get(), manager.get()};
+      if (row.then == kOtherProgramAtMap) gdk_window_add_filter(nullptr, &TakeAtMap, &takenAtMap);
       if (row.clicks == kOnce) way.bringBack(frame);
       else BringBackFromTheTray(frame, row.clicks == kDouble ? 0 : 250);
       const auto name = [&](const wxWindow* w) {
@@ -728,16 +778,32 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         EXPECT_EQ(row.then == kMainByTrayIcon ? 1 : 0, requests.Count()) << "the keyboard asked for after the user's visit";
       } else if (elsewhere) {
         // The keyboard stays in the other program, whatever the program was about to do.
-        if (!PumpUntil([&] { return atOnce->Sent(); }, 5000)) {
+        if (atOnce && !PumpUntil([&] { return atOnce->Sent(); }, 5000)) {
           EXPECT_NE(kOtherProgramUnheard, row.then) << "the main window never made active";
           otherProgram->Click();
         }
-        EXPECT_TRUE(PumpUntil([&] { return otherProgram->HasKeyboard(); }));
+        OtherProgram* const taker = intruder ? intruder.get() : otherProgram.get();
+        EXPECT_TRUE(PumpUntil([&] { return taker->HasKeyboard(); }));
         guitest::RunLoopFor(1000);
         ASSERT_TRUE(keyboard.Type("9"));
-        EXPECT_TRUE(PumpUntil([&] { return otherProgram->KeysReceived() == 1; }, 5000))
+        EXPECT_TRUE(PumpUntil([&] { return taker->KeysReceived() == 1; }, 5000))
             << "taken: the key went to " << wentTo();
         EXPECT_EQ(0, presses.count);
+        EXPECT_EQ(before, field->GetValue());
+      } else if (row.then == kOtherFieldAtOnce) {
+        // The press reaches the preferences before the keyboard follows the pointer there.
+        const wxPoint at = clicked->GetScreenPosition() + clicked->GetSize() / 2;
+        Display* d = static_cast<Display*>(wxGetDisplayInfo().dpy);
+        XTestFakeMotionEvent(d, -1, at.x, at.y, CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XFlush(d);
+        EXPECT_TRUE(PumpUntil([&] { return preferences->IsActive(); }));
+        guitest::RunLoopFor(500);
+        ASSERT_TRUE(keyboard.Type("7"));
+        EXPECT_TRUE(PumpUntil([&] { return presses.count == 1; })) << "the key went nowhere";
+        EXPECT_EQ(clicked, presses.to) << "the key went to "
+                                       << (presses.to == fields[3] ? "the field the preferences kept" : wentTo());
         EXPECT_EQ(before, field->GetValue());
       } else {
         EXPECT_TRUE(PumpUntil([&] { return top->IsActive() && field->HasFocus(); }, 5000))
@@ -804,6 +870,12 @@ TEST_F(Tray, ClosedAndVisitedUnderMetacityTheKeysGoOnWhereTheUserTyped) {
 
 TEST_F(Tray, ClosedAndVisitedUnderOpenboxTheKeysGoOnWhereTheUserTyped) {
   KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Openbox, 640, true);
+}
+
+// The keyboard following the pointer a moment after it comes into a window: the user's click in a
+// window of the program reaches it before the keyboard does.
+TEST_F(Tray, BroughtBackUnderOpenboxFollowingTheMouseTheKeysGoWhereTheUserClicked) {
+  KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::OpenboxFollowingMouse, 640);
 }
 
 }  // namespace
