@@ -802,8 +802,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         guitest::RunLoopFor(500);
         ASSERT_TRUE(keyboard.Type("7"));
         EXPECT_TRUE(PumpUntil([&] { return presses.count == 1; })) << "the key went nowhere";
-        EXPECT_EQ(clicked, presses.to) << "the key went to "
-                                       << (presses.to == fields[3] ? "the field the preferences kept" : wentTo());
+        EXPECT_TRUE(clicked == presses.to)
+            << "the key went to " << (presses.to == fields[3] ? "the field the preferences kept" : wentTo());
         EXPECT_EQ(before, field->GetValue());
       } else {
         EXPECT_TRUE(PumpUntil([&] { return top->IsActive() && field->HasFocus(); }, 5000))
