@@ -361,34 +361,50 @@ class ElsewhereAtOnce : public wxEventFilter {
 };
 
 // Another program taking the keyboard itself, with no press (as Tk's `focus -force` and many X
-// programs do), the moment the display maps the window the program is to give the keyboard back
-// to; the window manager, busy a moment, answers once the program has handled the map.
-GdkFilterReturn TakeAtMap(GdkXEvent* xevent, GdkEvent*, gpointer data);
+// programs do), the moment the display has mapped the window the program gives the keyboard back
+// to, before the program hears of it; the window manager, busy a moment, answers once the program
+// has nothing left to do.
+class TakenAtMap : public wxEventFilter {
+ public:
+  TakenAtMap(wxWindow* top, OtherProgram* other, programtest::DesktopProgram* manager)
+      : m_top(top), m_other(other), m_manager(manager) {
+    gdk_window_add_filter(nullptr, &Take, this);
+    wxEvtHandler::AddFilter(this);
+  }
+  ~TakenAtMap() override {
+    gdk_window_remove_filter(nullptr, &Take, this);
+    wxEvtHandler::RemoveFilter(this);
+    if (m_paused) m_manager->Pause(false);
+  }
+  int FilterEvent(wxEvent& event) override {
+    if (m_paused && event.GetEventType() == wxEVT_IDLE) m_manager->Pause(m_paused = false);
+    return Event_Skip;
+  }
 
-struct TakenAtMap {
-  ~TakenAtMap() { gdk_window_remove_filter(nullptr, &TakeAtMap, this); }
-  Window window;
-  OtherProgram* other;
-  programtest::DesktopProgram* manager;
-  bool taken = false;
+ private:
+  // At the first event from the display once the program has shown its windows again.
+  static GdkFilterReturn Take(GdkXEvent*, GdkEvent*, gpointer data) {
+    auto* at = static_cast<TakenAtMap*>(data);
+    if (at->m_taken || !at->m_top->IsShown()) return GDK_FILTER_CONTINUE;
+    at->m_taken = true;
+    Display* d = static_cast<Display*>(wxGetDisplayInfo().dpy);
+    XWindowAttributes attributes{};
+    for (int wait = 0; wait < 1000; ++wait) {
+      if (XGetWindowAttributes(d, guitest::TopLevelXWindow(at->m_top), &attributes) &&
+          attributes.map_state == IsViewable)
+        break;
+      usleep(5000);
+    }
+    at->m_manager->Pause(at->m_paused = true);
+    at->m_other->TakeKeyboard();
+    return GDK_FILTER_CONTINUE;
+  }
+  wxWindow* m_top;
+  OtherProgram* m_other;
+  programtest::DesktopProgram* m_manager;
+  bool m_taken = false;
+  bool m_paused = false;
 };
-
-GdkFilterReturn TakeAtMap(GdkXEvent* xevent, GdkEvent*, gpointer data) {
-  const auto* event = static_cast<const XEvent*>(xevent);
-  auto* at = static_cast<TakenAtMap*>(data);
-  if (event->type != MapNotify || event->xmap.window != at->window || at->taken) return GDK_FILTER_CONTINUE;
-  at->taken = true;
-  gdk_window_remove_filter(nullptr, &TakeAtMap, data);
-  at->manager->Pause(true);
-  at->other->TakeKeyboard();
-  g_idle_add(
-      [](gpointer manager) {
-        static_cast<programtest::DesktopProgram*>(manager)->Pause(false);
-        return G_SOURCE_REMOVE;
-      },
-      at->manager);
-  return GDK_FILTER_CONTINUE;
-}
 
 // The program busy a moment longer than a bring-back lasts (drawing its windows on a loaded
 // machine) as the root tells that the window manager made the main window active, the first time.
@@ -720,8 +736,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
           elsewhere && row.then != kOtherProgramAtMap ? new ElsewhereAtOnce(otherProgram.get(), mainActive) : nullptr);
       if (row.then == kOtherWindowBusy)
         gdk_window_add_filter(nullptr, &BusyAtActivation, reinterpret_cast<gpointer>(guitest::TopLevelXWindow(frame)));
-      TakenAtMap takenAtMap{guitest::TopLevelXWindow(top), intruder.get(), manager.get()};
-      if (row.then == kOtherProgramAtMap) gdk_window_add_filter(nullptr, &TakeAtMap, &takenAtMap);
+      std::unique_ptr<TakenAtMap> takenAtMap(
+          row.then == kOtherProgramAtMap ? new TakenAtMap(top, intruder.get(), manager.get()) : nullptr);
       if (row.clicks == kOnce) way.bringBack(frame);
       else BringBackFromTheTray(frame, row.clicks == kDouble ? 0 : 250);
       const auto name = [&](const wxWindow* w) {
