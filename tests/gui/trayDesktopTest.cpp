@@ -688,6 +688,11 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       auto intruder = row.then == kOtherProgramAtMap ? std::make_unique<OtherProgram>(false) : nullptr;
       auto otherProgram = std::make_unique<OtherProgram>(!row.quiet);
       ASSERT_TRUE(PumpUntil([&] { return otherProgram->Shown(); }));
+      // Following the pointer, the window manager gives the new window the keyboard first, and
+      // heeds the pointer's moves meanwhile no more: the user points at the field once it has.
+      if (row.then == kOtherFieldAtOnce) {
+        ASSERT_TRUE(PumpUntil([&] { return otherProgram->HasKeyboard(); }));
+      }
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
       // Digits in place of what it held: the preferences' fields take a few, and numbers only.
       keyboard.Press("a", "Control_L");
