@@ -66,7 +66,7 @@ class SSLManager {
   void CloseConnection();
   // Closes the link as CloseConnection does, as one that failed: what the system still holds to
   // be sent is dropped and the peer's system is told that the link is reset, so that a message
-  // that had not reached the peer by now never does.
+  // that had not reached the peer by now never does. A link already closed is left as it ended.
   void ResetConnection();
   // Closes once the messages queued so far went out, or kCloseGrace later at most; returns
   // at once. Without an open link it is CloseConnection.

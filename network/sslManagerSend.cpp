@@ -100,13 +100,9 @@ bool SSLManager::WriteAll(const unsigned char* bytes, int length) {
     }
     TRACE_ERROR("SSLManager::Write : error while sending");
     // A message cut short (a peer that stopped reading, a broken link) leaves the stream
-    // unusable: the link is closed, so that the reader sees it lost and no later message
-    // follows half of this one.
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_fatal = true;
-    }
-    CloseConnection();
+    // unusable: the link is given up, so that the reader sees it lost and no later message
+    // follows half of this one. A wait ended by a close asked for leaves that close as it was.
+    ResetConnection();
     return false;
   }
   return true;

@@ -127,11 +127,7 @@ int64_t SSLManager::AwaitedAnswer(int fd, const TcpFigures& figures, int64_t now
 
 int SSLManager::EndLink(const char* why, const TcpFigures& figures) {
   TRACE_ERROR("SSLManager : %s for %u ms (%u bytes unsent): the link is lost", why, figures.silence, figures.unsent);
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_fatal = true;
-  }
-  CloseConnection();
+  ResetConnection();
   return kLinkEnded;
 }
 

@@ -3,11 +3,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <sstream>
 #include <string>
@@ -488,6 +490,42 @@ TEST(SslStream, AcceptedPlainConnectionBetweenTwoClients) {
   sender.CloseConnection();
   asn1::Request<C2C_Request_t> end(receiver.ReceiveC2CRequest());
   EXPECT_EQ(C2C_Request_PR_NOTHING, end->present);
+  close(listener);
+}
+
+// A close asked for while the writer waits on a peer that takes nothing ends the link as a close:
+// what the system already holds still reaches the peer, then the end, never a reset.
+TEST(SslStream, ACloseAskedForWhileTheWriterWaitsLetsTheSystemsBytesGo) {
+  unsigned short port = 0;
+  int listener = OpenListenSocket(INADDR_LOOPBACK, 0, 1, &port);
+  IMSSLManager sender;
+  ASSERT_TRUE(sender.ConnectTo(kHost.c_str(), port, "", false, "", nullptr, 0));
+  struct pollfd ready{listener, POLLIN, 0};
+  ASSERT_EQ(1, poll(&ready, 1, 5000));
+  const int peer = accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  auto big = NewC2S(C2S_Request_PR_error_messages);
+  SetOctetString(&big->choice.error_messages.authkey, std::string("k"));
+  SetOctetString(&big->choice.error_messages.message, std::string(60000, 'x'));
+  for (int i = 0; i < 1000 && sender.SendC2SRequest(big.get()); ++i) {
+  }
+  // The writer waits once what reaches the peer's system stops growing.
+  int held = -1;
+  for (int now = 0; ioctl(peer, FIONREAD, &now) == 0 && now != held;) {
+    held = now;
+    std::this_thread::sleep_for(milliseconds(300));
+  }
+  ASSERT_GT(held, 0);
+  sender.CloseConnection();
+  // Time for the writer to hear of the close; then the peer reads on to the end.
+  std::this_thread::sleep_for(milliseconds(300));
+  size_t got = 0;
+  ssize_t r;
+  char buffer[65536];
+  while ((r = recv(peer, buffer, sizeof buffer, 0)) > 0) got += static_cast<size_t>(r);
+  EXPECT_EQ(0, r) << "the link ended with " << strerror(errno) << " after " << got << " bytes";
+  EXPECT_GT(got, static_cast<size_t>(held));
+  close(peer);
   close(listener);
 }
 
