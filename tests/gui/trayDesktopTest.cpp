@@ -178,9 +178,10 @@ class OtherProgram {
     place.x = kX;
     place.y = kY;
     XSetWMNormalHints(m_display, m_window, &place);
-    // The pointer taken from it by a grab, and the program's requests for the keyboard (sent to the
-    // root, which every connection watching it gets too).
-    XSelectInput(m_display, m_window, KeyPressMask | ButtonPressMask | EnterWindowMask | LeaveWindowMask);
+    // The pointer taken from it by a grab, the keyboard given to it, and the program's requests for
+    // the keyboard (sent to the root, which every connection watching it gets too).
+    XSelectInput(m_display, m_window,
+                 KeyPressMask | ButtonPressMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask);
     XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
     XMapWindow(m_display, m_window);
     XSync(m_display, False);
@@ -208,49 +209,63 @@ class OtherProgram {
   // programs do, one that tells times tells the window manager the time of the user's press once
   // it has it: a window manager refuses the keyboard to a window asking as of an earlier time.
   // Now and then metacity, on a loaded display, lets a click go a moment after it made another
-  // window active: the window never gets the press and the keyboard stays where it was. The
-  // user, seeing nothing happen, clicks again, and the row tells so. A click lost while the
-  // pointer was held by a grab other than the window manager's own around this window, or while
-  // the program asked for the keyboard, is the program's doing: the row fails.
+  // window active: the window never gets the press, or gets it before metacity has seen the
+  // keyboard leave it (only then does metacity watch for clicks on it) and never the keyboard,
+  // which stays where it was. The user, seeing nothing happen, clicks again, and the row tells
+  // so. A click lost while the pointer was held by a grab other than the window manager's own
+  // around this window, or while the program asked for the keyboard, or the keyboard given to
+  // the window and taken from it again, is the program's doing: the row fails.
   void Click() {
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), kSize / 2, kSize / 2, &x, &y, &child);
     const Atom active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
     XEvent press{};
-    for (int click = 0; click < 3 && press.type != ButtonPress && !(click > 0 && HasKeyboard()); ++click) {
+    for (int click = 0; click < 3 && !(click > 0 && HasKeyboard()); ++click) {
       // What came before the click is none of its loss.
       XSync(m_display, False);
       XEvent seen{};
-      while (XCheckMaskEvent(m_display, EnterWindowMask | LeaveWindowMask | SubstructureNotifyMask, &seen) ||
+      while (XCheckMaskEvent(m_display, EnterWindowMask | LeaveWindowMask | FocusChangeMask | SubstructureNotifyMask,
+                             &seen) ||
              XCheckTypedEvent(m_display, ClientMessage, &seen)) {
       }
+      press = XEvent{};
       XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
       XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
       XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
       XSync(m_display, False);
-      bool grabbed = false, asked = false;
-      for (int wait = 0; wait < 400 && !XCheckTypedWindowEvent(m_display, m_window, ButtonPress, &press); ++wait) {
-        while (XCheckWindowEvent(m_display, m_window, EnterWindowMask | LeaveWindowMask, &seen))
-          grabbed = grabbed || (seen.xcrossing.mode != NotifyNormal && seen.xcrossing.detail != NotifyAncestor);
+      bool grabbed = false, asked = false, given = false;
+      // The press, and the keyboard with it.
+      for (int wait = 0; wait < 400 && !(press.type == ButtonPress && HasKeyboard()); ++wait) {
+        if (press.type != ButtonPress) XCheckTypedWindowEvent(m_display, m_window, ButtonPress, &press);
+        while (XCheckWindowEvent(m_display, m_window, EnterWindowMask | LeaveWindowMask | FocusChangeMask, &seen)) {
+          if (seen.type == FocusIn)
+            given = given || (seen.xfocus.mode == NotifyNormal && seen.xfocus.detail != NotifyPointer);
+          else if (seen.type != FocusOut)
+            grabbed = grabbed || (seen.xcrossing.mode != NotifyNormal && seen.xcrossing.detail != NotifyAncestor);
+        }
         while (XCheckTypedEvent(m_display, ClientMessage, &seen))
           asked = asked || (seen.xclient.message_type == active && seen.xclient.data.l[0] == 1);
         usleep(5000);
       }
-      if (press.type == ButtonPress) break;
+      if (press.type == ButtonPress && HasKeyboard()) break;
       // A grab held still.
       if (XGrabPointer(m_display, m_window, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
           GrabSuccess)
         XUngrabPointer(m_display, CurrentTime);
       else
         grabbed = true;
-      if (grabbed || asked) {
-        ADD_FAILURE() << "the click never reached the other program: the pointer was "
-                      << (grabbed ? "held by a grab" : "free, the program asking for the keyboard") << " meanwhile";
+      const char* const lost = press.type == ButtonPress ? "the click gave the other program no keyboard"
+                                                         : "the click never reached the other program";
+      const bool taken = given && !HasKeyboard();
+      if (grabbed || asked || taken) {
+        ADD_FAILURE() << lost << ": "
+                      << (taken    ? "the keyboard was taken from it"
+                          : grabbed ? "the pointer was held by a grab meanwhile"
+                                    : "the pointer was free, the program asking for the keyboard meanwhile");
         return;
       }
-      std::printf("the click never reached the other program, with no grab and no request of the program's: "
-                  "clicked again\n");
+      std::printf("%s, with no grab and no request of the program's: clicked again\n", lost);
     }
     if (press.type != ButtonPress) return;
     m_pressedAt = press.xbutton.time;
