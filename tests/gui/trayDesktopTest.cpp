@@ -178,9 +178,10 @@ class OtherProgram {
     place.x = kX;
     place.y = kY;
     XSetWMNormalHints(m_display, m_window, &place);
-    // The pointer taken from it by a grab, and the program's requests for the keyboard (sent to the
-    // root, which every connection watching it gets too).
-    XSelectInput(m_display, m_window, KeyPressMask | ButtonPressMask | EnterWindowMask | LeaveWindowMask);
+    // The pointer taken from it by a grab, the keyboard given to it, and the program's requests for
+    // the keyboard (sent to the root, which every connection watching it gets too).
+    XSelectInput(m_display, m_window,
+                 KeyPressMask | ButtonPressMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask);
     XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
     XMapWindow(m_display, m_window);
     XSync(m_display, False);
@@ -208,49 +209,63 @@ class OtherProgram {
   // programs do, one that tells times tells the window manager the time of the user's press once
   // it has it: a window manager refuses the keyboard to a window asking as of an earlier time.
   // Now and then metacity, on a loaded display, lets a click go a moment after it made another
-  // window active: the window never gets the press and the keyboard stays where it was. The
-  // user, seeing nothing happen, clicks again, and the row tells so. A click lost while the
-  // pointer was held by a grab other than the window manager's own around this window, or while
-  // the program asked for the keyboard, is the program's doing: the row fails.
+  // window active: the window never gets the press, or gets it before metacity has seen the
+  // keyboard leave it (only then does metacity watch for clicks on it) and never the keyboard,
+  // which stays where it was. The user, seeing nothing happen, clicks again, and the row tells
+  // so. A click lost while the pointer was held by a grab other than the window manager's own
+  // around this window, or while the program asked for the keyboard, or the keyboard given to
+  // the window and taken from it again, is the program's doing: the row fails.
   void Click() {
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), kSize / 2, kSize / 2, &x, &y, &child);
     const Atom active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
     XEvent press{};
-    for (int click = 0; click < 3 && press.type != ButtonPress && !(click > 0 && HasKeyboard()); ++click) {
+    for (int click = 0; click < 3 && !(click > 0 && HasKeyboard()); ++click) {
       // What came before the click is none of its loss.
       XSync(m_display, False);
       XEvent seen{};
-      while (XCheckMaskEvent(m_display, EnterWindowMask | LeaveWindowMask | SubstructureNotifyMask, &seen) ||
+      while (XCheckMaskEvent(m_display, EnterWindowMask | LeaveWindowMask | FocusChangeMask | SubstructureNotifyMask,
+                             &seen) ||
              XCheckTypedEvent(m_display, ClientMessage, &seen)) {
       }
+      press = XEvent{};
       XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
       XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
       XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
       XSync(m_display, False);
-      bool grabbed = false, asked = false;
-      for (int wait = 0; wait < 400 && !XCheckTypedWindowEvent(m_display, m_window, ButtonPress, &press); ++wait) {
-        while (XCheckWindowEvent(m_display, m_window, EnterWindowMask | LeaveWindowMask, &seen))
-          grabbed = grabbed || (seen.xcrossing.mode != NotifyNormal && seen.xcrossing.detail != NotifyAncestor);
+      bool grabbed = false, asked = false, given = false;
+      // The press, and the keyboard with it.
+      for (int wait = 0; wait < 400 && !(press.type == ButtonPress && HasKeyboard()); ++wait) {
+        if (press.type != ButtonPress) XCheckTypedWindowEvent(m_display, m_window, ButtonPress, &press);
+        while (XCheckWindowEvent(m_display, m_window, EnterWindowMask | LeaveWindowMask | FocusChangeMask, &seen)) {
+          if (seen.type == FocusIn)
+            given = given || (seen.xfocus.mode == NotifyNormal && seen.xfocus.detail != NotifyPointer);
+          else if (seen.type != FocusOut)
+            grabbed = grabbed || (seen.xcrossing.mode != NotifyNormal && seen.xcrossing.detail != NotifyAncestor);
+        }
         while (XCheckTypedEvent(m_display, ClientMessage, &seen))
           asked = asked || (seen.xclient.message_type == active && seen.xclient.data.l[0] == 1);
         usleep(5000);
       }
-      if (press.type == ButtonPress) break;
+      if (press.type == ButtonPress && HasKeyboard()) break;
       // A grab held still.
       if (XGrabPointer(m_display, m_window, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
           GrabSuccess)
         XUngrabPointer(m_display, CurrentTime);
       else
         grabbed = true;
-      if (grabbed || asked) {
-        ADD_FAILURE() << "the click never reached the other program: the pointer was "
-                      << (grabbed ? "held by a grab" : "free, the program asking for the keyboard") << " meanwhile";
+      const char* const lost = press.type == ButtonPress ? "the click gave the other program no keyboard"
+                                                         : "the click never reached the other program";
+      const bool taken = given && !HasKeyboard();
+      if (grabbed || asked || taken) {
+        ADD_FAILURE() << lost << ": "
+                      << (taken    ? "the keyboard was taken from it"
+                          : grabbed ? "the pointer was held by a grab meanwhile"
+                                    : "the pointer was free, the program asking for the keyboard meanwhile");
         return;
       }
-      std::printf("the click never reached the other program, with no grab and no request of the program's: "
-                  "clicked again\n");
+      std::printf("%s, with no grab and no request of the program's: clicked again\n", lost);
     }
     if (press.type != ButtonPress) return;
     m_pressedAt = press.xbutton.time;
@@ -358,6 +373,52 @@ class ElsewhereAtOnce : public wxEventFilter {
   OtherProgram* m_other;
   const std::function<bool()> m_unheard;
   bool m_sent = false;
+};
+
+// Another program taking the keyboard itself, with no press (as Tk's `focus -force` and many X
+// programs do), the moment the display has mapped the window the program gives the keyboard back
+// to, before the program hears of it; the window manager, busy a moment, answers once the program
+// has nothing left to do.
+class TakenAtMap : public wxEventFilter {
+ public:
+  TakenAtMap(wxWindow* top, OtherProgram* other, programtest::DesktopProgram* manager)
+      : m_top(top), m_other(other), m_manager(manager) {
+    gdk_window_add_filter(nullptr, &Take, this);
+    wxEvtHandler::AddFilter(this);
+  }
+  ~TakenAtMap() override {
+    gdk_window_remove_filter(nullptr, &Take, this);
+    wxEvtHandler::RemoveFilter(this);
+    if (m_paused) m_manager->Pause(false);
+  }
+  int FilterEvent(wxEvent& event) override {
+    if (m_paused && event.GetEventType() == wxEVT_IDLE) m_manager->Pause(m_paused = false);
+    return Event_Skip;
+  }
+
+ private:
+  // At the first event from the display once the program has shown its windows again.
+  static GdkFilterReturn Take(GdkXEvent*, GdkEvent*, gpointer data) {
+    auto* at = static_cast<TakenAtMap*>(data);
+    if (at->m_taken || !at->m_top->IsShown()) return GDK_FILTER_CONTINUE;
+    at->m_taken = true;
+    Display* d = static_cast<Display*>(wxGetDisplayInfo().dpy);
+    XWindowAttributes attributes{};
+    for (int wait = 0; wait < 1000; ++wait) {
+      if (XGetWindowAttributes(d, guitest::TopLevelXWindow(at->m_top), &attributes) &&
+          attributes.map_state == IsViewable)
+        break;
+      usleep(5000);
+    }
+    at->m_manager->Pause(at->m_paused = true);
+    at->m_other->TakeKeyboard();
+    return GDK_FILTER_CONTINUE;
+  }
+  wxWindow* m_top;
+  OtherProgram* m_other;
+  programtest::DesktopProgram* m_manager;
+  bool m_taken = false;
+  bool m_paused = false;
 };
 
 // The program busy a moment longer than a bring-back lasts (drawing its windows on a loaded
@@ -513,9 +574,10 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
   // program hears it is back; goes to the comments window from a task bar, having typed in its
   // field before; goes to another program a moment after the window manager made the main window
   // active, the program yet to hear of the press; goes to another window of the program, the program
-  // busy as the root tells of the main window made active.
+  // busy as the root tells of the main window made active; is kept out by another program that takes
+  // the keyboard itself as the window is mapped; clicks at once another field of the preferences.
   enum Then { kOtherWindow, kMainByCaption, kMainByTaskBar, kOtherProgram, kCommentsByTaskBar, kMainByTrayIcon,
-              kOtherProgramUnheard, kOtherWindowBusy };
+              kOtherProgramUnheard, kOtherWindowBusy, kOtherProgramAtMap, kOtherFieldAtOnce };
   // How the user clicks the tray icon: once, a double-click, twice 250 ms apart.
   enum Clicks { kOnce, kDouble, kTwoApart };
   struct Row {
@@ -530,7 +592,9 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
     bool quiet = false;
   };
   const std::vector<Row> rows =
-      byTheDesktop ? std::vector<Row>{{kRoom, true, false, kCloseBox},
+      windowManager == programtest::DesktopProgram::Manager::OpenboxFollowingMouse
+          ? std::vector<Row>{{kRoom, true, false, kRequest, kOtherFieldAtOnce}}
+      : byTheDesktop ? std::vector<Row>{{kRoom, true, false, kCloseBox},
                                       {kComments, false, false, kCloseBox},
                                       {kPreferences, true, false, kAltF4},
                                       {kRoom, true, false, kRequest, kMainByCaption},
@@ -540,7 +604,8 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
                                       {kRoom, true, false, kRequest, kMainByTrayIcon},
                                       {kRoom, true, false, kRequest, kOtherProgram, kOnce, true},
                                       {kRoom, true, false, kRequest, kOtherProgramUnheard, kOnce, true},
-                                      {kRoom, true, false, kRequest, kOtherWindowBusy}}
+                                      {kRoom, true, false, kRequest, kOtherWindowBusy},
+                                      {kRoom, true, false, kRequest, kOtherProgramAtMap, kOnce, true}}
                    : std::vector<Row>{{kPreferences, true}, {kRoom, true},  {kComments, true},
                                       {kMainWindow, true},  {kRoom, false}, {kRoom, true, true},
                                       {kRoom, true, false, kRequest, kOtherWindow, kDouble},
@@ -551,7 +616,9 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
                                ", another program at once", ", the comments by a task bar",
                                ", the main window later by the tray icon",
                                ", another program a moment after the main window was made active",
-                               ", busy as the main window is made active"};
+                               ", busy as the main window is made active",
+                               ", another program taking the keyboard as the window is mapped",
+                               ", another field of the preferences clicked at once"};
   const char* const clicks[] = {"", ", double-clicked", ", clicked twice 250 ms apart"};
   const std::string site = "http://typed.example/";
   programtest::Screen screen;
@@ -564,6 +631,7 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
       if (row.then == kOtherProgramUnheard &&
           (windowManager != programtest::DesktopProgram::Manager::Xfwm4 || &way == &ways[2]))
         continue;
+      if ((row.then == kOtherProgramAtMap || row.then == kOtherFieldAtOnce) && !way.tray) continue;
       // Where the window manager makes the main window active as it brings it back.
       if (row.then == kOtherWindowBusy && &way != &ways[1]) continue;
       SCOPED_TRACE(std::string(way.name) + clicks[row.clicks] + ", typing in " + places[row.place] +
@@ -619,12 +687,27 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         ASSERT_TRUE(PumpUntil([&] { return commentField->GetValue().EndsWith("c"); }));
       }
       const wxString commentBefore = commentField->GetValue();
+      // The preferences keep a field of their own, and the user comes back to another.
+      wxTextCtrl* const clicked = guitest::FindChild<wxTextCtrl>(
+          preferences, [&](wxTextCtrl* t) { return enabled(t) && t->IsShownOnScreen() && t != fields[3]; });
+      if (row.then == kOtherFieldAtOnce) {
+        // From outside: the keyboard follows the pointer as it comes into a window.
+        guitest::SendPointerTo(wxPoint(1279, 0));
+        ASSERT_TRUE(guitest::ClickOn(fields[3], [&] { return fields[3]->HasFocus() && preferences->IsActive(); }));
+      }
       // Another program beside, shown before the user types: it does not take the keyboard from
       // the field as the program closes, and has it from the window manager as the program's
       // windows go.
       const bool later = row.then == kMainByCaption || row.then == kMainByTaskBar || row.then == kMainByTrayIcon;
+      // A program under the other one, that takes the keyboard itself now and then.
+      auto intruder = row.then == kOtherProgramAtMap ? std::make_unique<OtherProgram>(false) : nullptr;
       auto otherProgram = std::make_unique<OtherProgram>(!row.quiet);
       ASSERT_TRUE(PumpUntil([&] { return otherProgram->Shown(); }));
+      // Following the pointer, the window manager gives the new window the keyboard first, and
+      // heeds the pointer's moves meanwhile no more: the user points at the field once it has.
+      if (row.then == kOtherFieldAtOnce) {
+        ASSERT_TRUE(PumpUntil([&] { return otherProgram->HasKeyboard(); }));
+      }
       ASSERT_TRUE(guitest::ClickOn(field, [&] { return field->HasFocus() && top->IsActive(); }));
       // Digits in place of what it held: the preferences' fields take a few, and numbers only.
       keyboard.Press("a", "Control_L");
@@ -664,14 +747,17 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         otherProgram->Click();
         ASSERT_TRUE(PumpUntil([&] { return otherProgram->HasKeyboard(); }));
       }
-      const bool elsewhere = row.then == kOtherProgram || row.then == kOtherProgramUnheard;
+      const bool elsewhere =
+          row.then == kOtherProgram || row.then == kOtherProgramUnheard || row.then == kOtherProgramAtMap;
       std::function<bool()> mainActive;
       if (row.then == kOtherProgramUnheard)
         mainActive = [&] { return screen.HasKeyboard(guitest::TopLevelXWindow(frame)); };
-      std::unique_ptr<ElsewhereAtOnce> atOnce(elsewhere ? new ElsewhereAtOnce(otherProgram.get(), mainActive)
-                                                        : nullptr);
+      std::unique_ptr<ElsewhereAtOnce> atOnce(
+          elsewhere && row.then != kOtherProgramAtMap ? new ElsewhereAtOnce(otherProgram.get(), mainActive) : nullptr);
       if (row.then == kOtherWindowBusy)
         gdk_window_add_filter(nullptr, &BusyAtActivation, reinterpret_cast<gpointer>(guitest::TopLevelXWindow(frame)));
+      std::unique_ptr<TakenAtMap> takenAtMap(
+          row.then == kOtherProgramAtMap ? new TakenAtMap(top, intruder.get(), manager.get()) : nullptr);
       if (row.clicks == kOnce) way.bringBack(frame);
       else BringBackFromTheTray(frame, row.clicks == kDouble ? 0 : 250);
       const auto name = [&](const wxWindow* w) {
@@ -728,16 +814,32 @@ void Tray::KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager w
         EXPECT_EQ(row.then == kMainByTrayIcon ? 1 : 0, requests.Count()) << "the keyboard asked for after the user's visit";
       } else if (elsewhere) {
         // The keyboard stays in the other program, whatever the program was about to do.
-        if (!PumpUntil([&] { return atOnce->Sent(); }, 5000)) {
+        if (atOnce && !PumpUntil([&] { return atOnce->Sent(); }, 5000)) {
           EXPECT_NE(kOtherProgramUnheard, row.then) << "the main window never made active";
           otherProgram->Click();
         }
-        EXPECT_TRUE(PumpUntil([&] { return otherProgram->HasKeyboard(); }));
+        OtherProgram* const taker = intruder ? intruder.get() : otherProgram.get();
+        EXPECT_TRUE(PumpUntil([&] { return taker->HasKeyboard(); }));
         guitest::RunLoopFor(1000);
         ASSERT_TRUE(keyboard.Type("9"));
-        EXPECT_TRUE(PumpUntil([&] { return otherProgram->KeysReceived() == 1; }, 5000))
+        EXPECT_TRUE(PumpUntil([&] { return taker->KeysReceived() == 1; }, 5000))
             << "taken: the key went to " << wentTo();
         EXPECT_EQ(0, presses.count);
+        EXPECT_EQ(before, field->GetValue());
+      } else if (row.then == kOtherFieldAtOnce) {
+        // The press reaches the preferences before the keyboard follows the pointer there.
+        const wxPoint at = clicked->GetScreenPosition() + clicked->GetSize() / 2;
+        Display* d = static_cast<Display*>(wxGetDisplayInfo().dpy);
+        XTestFakeMotionEvent(d, -1, at.x, at.y, CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XFlush(d);
+        EXPECT_TRUE(PumpUntil([&] { return preferences->IsActive(); }));
+        guitest::RunLoopFor(500);
+        ASSERT_TRUE(keyboard.Type("7"));
+        EXPECT_TRUE(PumpUntil([&] { return presses.count == 1; })) << "the key went nowhere";
+        EXPECT_TRUE(clicked == presses.to)
+            << "the key went to " << (presses.to == fields[3] ? "the field the preferences kept" : wentTo());
         EXPECT_EQ(before, field->GetValue());
       } else {
         EXPECT_TRUE(PumpUntil([&] { return top->IsActive() && field->HasFocus(); }, 5000))
@@ -804,6 +906,12 @@ TEST_F(Tray, ClosedAndVisitedUnderMetacityTheKeysGoOnWhereTheUserTyped) {
 
 TEST_F(Tray, ClosedAndVisitedUnderOpenboxTheKeysGoOnWhereTheUserTyped) {
   KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::Openbox, 640, true);
+}
+
+// The keyboard following the pointer a moment after it comes into a window: the user's click in a
+// window of the program reaches it before the keyboard does.
+TEST_F(Tray, BroughtBackUnderOpenboxFollowingTheMouseTheKeysGoWhereTheUserClicked) {
+  KeyboardBackWhereTheUserLeftIt(programtest::DesktopProgram::Manager::OpenboxFollowingMouse, 640);
 }
 
 }  // namespace

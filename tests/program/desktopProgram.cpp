@@ -4,7 +4,10 @@
 #include <X11/Xlib.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <future>
 
 namespace programtest {
 
@@ -46,7 +49,16 @@ std::unique_ptr<DesktopProgram> DesktopProgram::WindowManager(Manager manager) {
     argv = {"dbus-run-session", "--", "metacity", "--no-composite", "--sm-disable", "--replace"};
   // Openbox with the settings it comes with: its own placement of the windows it maps.
   if (manager == Manager::Openbox) argv = {"dbus-run-session", "--", "openbox", "--sm-disable", "--replace"};
-  return std::unique_ptr<DesktopProgram>(new DesktopProgram(Kind::WindowManager, argv));
+  if (manager != Manager::OpenboxFollowingMouse)
+    return std::unique_ptr<DesktopProgram>(new DesktopProgram(Kind::WindowManager, argv));
+  // The keyboard follows the pointer into a window after a delay; a click in a window only raises
+  // it, and goes on to it.
+  argv = {"dbus-run-session", "--", "openbox", "--sm-disable", "--replace", "--config-file", "rc.xml"};
+  return std::unique_ptr<DesktopProgram>(new DesktopProgram(
+      Kind::WindowManager, argv,
+      "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><focus><followMouse>yes</followMouse>"
+      "<focusDelay>400</focusDelay></focus><mouse><context name=\"Client\"><mousebind button=\"Left\" "
+      "action=\"Press\"><action name=\"Raise\"/></mousebind></context></mouse></openbox_config>\n"));
 }
 
 std::unique_ptr<DesktopProgram> DesktopProgram::TrayHost() {
@@ -54,7 +66,9 @@ std::unique_ptr<DesktopProgram> DesktopProgram::TrayHost() {
       Kind::TrayHost, {"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32"}));
 }
 
-DesktopProgram::DesktopProgram(Kind kind, const std::vector<std::string>& argv) : m_kind(kind) {
+DesktopProgram::DesktopProgram(Kind kind, const std::vector<std::string>& argv, const std::string& settings)
+    : m_kind(kind) {
+  if (!settings.empty()) testsupport::WriteFile(m_dir.file("rc.xml"), settings);
   // xfwm4 reads its settings through a settings daemon on the session bus, metacity through dconf
   // on it: the window manager runs under a session bus of its own, which starts the daemon, with a
   // home of its own for what the daemon keeps. Everything they start stays in the child's group, ended with it.
@@ -77,6 +91,26 @@ void DesktopProgram::End() {
   }
   testsupport::WaitFor([this] { return !Holds(); }, std::chrono::seconds(10));
   m_child.reset();
+}
+
+void DesktopProgram::Pause(bool paused) {
+  if (!m_child) return;
+  if (!paused) {
+    kill(-m_child->Pid(), SIGCONT);
+    return;
+  }
+  // Stopped while it has the display to itself (a window manager framing a window), it would keep
+  // it so: it goes on a moment and is stopped again, until the display serves another program.
+  Display* probe = XOpenDisplay(nullptr);
+  for (;;) {
+    kill(-m_child->Pid(), SIGSTOP);
+    usleep(1000);
+    auto served = std::async(std::launch::async, [probe] { XSync(probe, False); });
+    if (served.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready) break;
+    kill(-m_child->Pid(), SIGCONT);
+    served.wait();
+  }
+  XCloseDisplay(probe);
 }
 
 bool DesktopProgram::Holds() const {

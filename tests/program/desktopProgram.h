@@ -17,7 +17,9 @@ namespace programtest {
 class DesktopProgram {
  public:
   // The window managers the tests bring: each handles the hints, the layers and the keys its own way.
-  enum class Manager { Xfwm4, Metacity, Openbox };
+  // Openbox also as a user who has the keyboard follow the pointer, a moment after it comes into a
+  // window, and clicks that only reach the window under the pointer.
+  enum class Manager { Xfwm4, Metacity, Openbox, OpenboxFollowingMouse };
   // A window manager (xfwm4 unless told), up once it manages the screen (_NET_SUPPORTING_WM_CHECK
   // on the root names a window of its own).
   static std::unique_ptr<DesktopProgram> WindowManager(Manager manager = Manager::Xfwm4);
@@ -35,10 +37,13 @@ class DesktopProgram {
   std::string Errors() const { return m_child ? m_child->Errors() : std::string(); }
   // Ends it now, as a panel that quits or crashes does; the destructor then does nothing more.
   void End();
+  // Stops it (true) until let go on (false): a program busy a moment on a loaded machine.
+  void Pause(bool paused);
 
  private:
   enum class Kind { WindowManager, TrayHost };
-  DesktopProgram(Kind kind, const std::vector<std::string>& argv);
+  // `settings`, when given, are written to "rc.xml" in the program's own directory, where it starts.
+  DesktopProgram(Kind kind, const std::vector<std::string>& argv, const std::string& settings = "");
   bool Holds() const;
 
   Kind m_kind;
