@@ -60,6 +60,15 @@ std::vector<std::string> LevelsOf(const std::string& log, const std::string& tex
   return levels;
 }
 
+// Connects `sender` without TLS to a listener of its own on loopback; the accepted socket, or -1.
+int AcceptPlain(IMSSLManager& sender, int* listener) {
+  unsigned short port = 0;
+  *listener = OpenListenSocket(INADDR_LOOPBACK, 0, 1, &port);
+  if (*listener < 0 || !sender.ConnectTo(kHost.c_str(), port, "", false, "", nullptr, 0)) return -1;
+  struct pollfd ready{*listener, POLLIN, 0};
+  return poll(&ready, 1, 5000) == 1 ? accept(*listener, nullptr, nullptr) : -1;
+}
+
 }  // namespace
 
 TEST(SslStream, GoldenBytesTravelBothWaysWholeAndInPieces) {
@@ -466,13 +475,9 @@ TEST(SslStream, PlainConnectionCarriesTheSameStream) {
 }
 
 TEST(SslStream, AcceptedPlainConnectionBetweenTwoClients) {
-  unsigned short port = 0;
-  int listener = OpenListenSocket(INADDR_LOOPBACK, 0, 1, &port);
   IMSSLManager sender;
-  ASSERT_TRUE(sender.ConnectTo(kHost.c_str(), port, "", false, "", nullptr, 0));
-  struct pollfd ready{listener, POLLIN, 0};
-  ASSERT_EQ(1, poll(&ready, 1, 5000));
-  int accepted = accept(listener, nullptr, nullptr);
+  int listener = -1;
+  const int accepted = AcceptPlain(sender, &listener);
   ASSERT_GE(accepted, 0);
   IMSSLManager receiver(BIO_new_socket(accepted, BIO_CLOSE));
   EXPECT_EQ("127.0.0.1", receiver.GetPeerAddress());
@@ -496,13 +501,9 @@ TEST(SslStream, AcceptedPlainConnectionBetweenTwoClients) {
 // A close asked for while the writer waits on a peer that takes nothing ends the link as a close:
 // what the system already holds still reaches the peer, then the end, never a reset.
 TEST(SslStream, ACloseAskedForWhileTheWriterWaitsLetsTheSystemsBytesGo) {
-  unsigned short port = 0;
-  int listener = OpenListenSocket(INADDR_LOOPBACK, 0, 1, &port);
   IMSSLManager sender;
-  ASSERT_TRUE(sender.ConnectTo(kHost.c_str(), port, "", false, "", nullptr, 0));
-  struct pollfd ready{listener, POLLIN, 0};
-  ASSERT_EQ(1, poll(&ready, 1, 5000));
-  const int peer = accept(listener, nullptr, nullptr);
+  int listener = -1;
+  const int peer = AcceptPlain(sender, &listener);
   ASSERT_GE(peer, 0);
   auto big = NewC2S(C2S_Request_PR_error_messages);
   SetOctetString(&big->choice.error_messages.authkey, std::string("k"));
